@@ -1,0 +1,57 @@
+# Helpers that keep each folder's build file to one line: every .cpp of a folder
+# belongs to its library, every Test.cpp of tests/<folder> to its test program.
+
+# torbelle_library(NAME DEPENDS lib...) builds folder NAME into library torbelle_NAME.
+function(torbelle_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(torbelle_${name} STATIC ${sources})
+    target_include_directories(torbelle_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(torbelle_${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
+  else()
+    add_library(torbelle_${name} INTERFACE)
+    target_include_directories(torbelle_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(torbelle_${name} INTERFACE ${ARG_DEPENDS} Threads::Threads)
+  endif()
+endfunction()
+
+# torbelle_tests(NAME DEPENDS lib...) builds tests/NAME/*.cpp into NAME_tests, registered with CTest.
+function(torbelle_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    TORBELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TORBELLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TORBELLE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TORBELLE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# torbelle_tool(NAME SOURCES... DEPENDS lib...) builds the command-line program NAME.
+function(torbelle_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+endfunction()
+
+# torbelle_fuzzer(NAME SOURCES... DEPENDS lib... CORPUS folder) builds a libFuzzer target
+# (clang, TORBELLE_FUZZ=ON) and registers a short run over its seed corpus with CTest, label "fuzz".
+# TORBELLE_FUZZ_SECONDS sets the length of that run; a longer one is the same program run by hand.
+set(TORBELLE_FUZZ_SECONDS 10 CACHE STRING "Seconds of each fuzz target's run in the tests")
+function(torbelle_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+    COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${TORBELLE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 '${work}' '${ARG_CORPUS}'")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()

@@ -1,0 +1,34 @@
+// The game's one timer: a deadline on the process-wide clock, with repeats and a paused flag.
+#pragma once
+
+#include <cstdint>
+
+class DeadlineTimer {
+public:
+    /// A new timer has its deadline and start stamp at the current time, period 0, no repeats, not paused.
+    DeadlineTimer();
+
+    /// Arms the deadline at now + seconds (a negative period becomes 999999.875 s); paused = !run.
+    void start(float seconds, int repeats = 0, bool run = true);
+    /// start() again with the last period and repeats.
+    void restart();
+    /// False while paused or before the deadline; otherwise true, re-arming while repeats remain.
+    bool expired();
+    /// Seconds since the last start (or since creation).
+    float elapsed() const;
+    /// Seconds from now to the deadline; negative once it has passed.
+    float remaining() const;
+    /// start(0, 0, run) with the paused flag cleared, so the next expired() reports true.
+    void expireNow();
+
+    void setPaused(bool paused) { m_paused = paused; }
+    bool isPaused() const { return m_paused; }
+    float getPeriod() const { return m_periodSeconds; }
+
+private:
+    std::int64_t m_deadlineMicros = 0;
+    std::int64_t m_startMicros = 0;
+    int m_repeats = 0;
+    float m_periodSeconds = 0.0f;
+    bool m_paused = false;
+};
