@@ -1,0 +1,77 @@
+// The error log.
+#include "log/ErrorLog.h"
+
+#include "engine/CEngine.h"
+#include "log/CFatalErrorBox.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t kLastErrorLineBytes = 544;
+constexpr long kLogSizeBound = 0x20000;
+
+std::atomic<FatalErrorModeQuery> g_fatalQuery{nullptr};
+
+std::string datedLine(const char* component, const char* message)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char line[kLastErrorLineBytes + 64];
+    std::snprintf(line, sizeof line, "%02d:%02d:%02d %d/%d/%02d [ %s ] %s\n", local.tm_hour, local.tm_min,
+                  local.tm_sec, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  component ? component : "Unknown", message);
+    std::string finished(line);
+    // A line longer than the last error line is cut to fit, keeping its line feed.
+    if (finished.size() >= kLastErrorLineBytes)
+        finished.replace(kLastErrorLineBytes - 2, std::string::npos, "\n");
+    return finished;
+}
+
+// Starts the file afresh once it reaches the bound or when it cannot be measured.
+void appendToFile(const std::string& line)
+{
+    const std::string folder = CEngine::get().variablesFolder() + "/output/";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "error.txt";
+    struct stat info {};
+    const bool small = ::stat(path.c_str(), &info) == 0 && info.st_size < kLogSizeBound;
+    std::FILE* file = std::fopen(path.c_str(), small ? "a+" : "w");
+    if (!file)
+        return;
+    std::fputs(line.c_str(), file);
+    std::fclose(file);
+}
+
+} // namespace
+
+const char* logError(const char* component, const char* format, ...)
+{
+    char message[kLastErrorLineBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+
+    CEngine& engine = CEngine::get();
+    engine.setLastErrorLine(datedLine(component, message));
+    appendToFile(engine.getLastErrorLine());
+
+    const FatalErrorModeQuery fatal = g_fatalQuery.load();
+    if (fatal && fatal()) {
+        showFatalErrorBox(engine.getLastErrorLine().c_str(), "Fatal application error");
+        engine.setQuit();
+    }
+    return engine.getLastErrorLine().c_str();
+}
+
+void setFatalErrorModeQuery(FatalErrorModeQuery query)
+{
+    g_fatalQuery.store(query);
+}

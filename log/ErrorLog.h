@@ -1,0 +1,12 @@
+// The error log: one dated line per failure, appended to "output/error.txt" in the variables folder.
+#pragma once
+
+/// Formats the message, builds the dated line, appends it to the log file and, in fatal-error
+/// mode, shows it in a modal box and sets the quit flag. Returns the line (the last error line).
+/// A null component is written as "Unknown".
+const char* logError(const char* component, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// Answers whether fatal-error mode is on; the user options install theirs once they exist
+/// (the log must not depend on them, since they log through it). None installed: mode off.
+using FatalErrorModeQuery = bool (*)();
+void setFatalErrorModeQuery(FatalErrorModeQuery query);
