@@ -1,0 +1,50 @@
+// Reading members of password-protected RAR packages (RAR 5.0 and RAR 2.9/4.x) into memory.
+#pragma once
+
+#include "media/MediaBytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The outcome of a member read. BadData is a wrong password or damaged data: the member reads
+/// as not found, never as wrong bytes.
+enum class PackageStatus {
+    Ok,
+    NotFound,    // no entry of the archive matches the member name
+    BadData,     // wrong password, damaged archive, checksum mismatch, unsupported packing
+    OpenFailed,  // the archive cannot be opened or is not a RAR archive
+};
+
+/// One member as the archive lists it.
+struct PackageMemberInfo {
+    std::string name;            // "/" between folders
+    std::uint64_t size = 0;      // unpacked bytes
+    std::uint64_t packedSize = 0;
+    int method = 0;              // 0 stored, 1 to 5 compressed
+    bool encrypted = false;
+    bool directory = false;
+};
+
+/// Reads the first member whose stored name equals member without regard to case over the
+/// stored name's length ("/" and "\" alike), in archive order, with the given password.
+/// Folder entries never match. The archive's index and derived keys are cached between calls
+/// and dropped when the file's size or modification time changes.
+PackageStatus readPackageMember(const std::string& archive, const std::string& member,
+                                const std::string& password, MediaBytes& bytes);
+
+/// readPackageMember with the package password; true on Ok.
+bool ReadPackageMember(const char* archive, const char* member, MediaBytes& bytes);
+
+/// Lists the archive's entries (folders included) in archive order; false when it cannot be
+/// opened or its headers cannot be read (wrong password for encrypted names).
+bool listPackageMembers(const std::string& archive, const std::string& password,
+                        std::vector<PackageMemberInfo>& members);
+
+/// Reading without the caches: every call reopens the archive, walks its headers from the start
+/// and derives its keys afresh. For comparison and tests.
+PackageStatus readPackageMemberUncached(const std::string& archive, const std::string& member,
+                                        const std::string& password, MediaBytes& bytes);
+
+/// Forgets every cached archive index and derived key.
+void clearPackageCaches();
