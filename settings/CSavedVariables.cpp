@@ -1,0 +1,97 @@
+// Raw block list read from and written to "Save.dat".
+#include "settings/CSavedVariables.h"
+
+#include "engine/CEngine.h"
+#include "engine/DurableFile.h"
+#include "log/ErrorLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kComponent = "CSavedVariables";
+
+std::string savePath()
+{
+    return CEngine::get().variablesFolder() + "/" + kSaveFileName;
+}
+
+} // namespace
+
+CSavedVariables& CSavedVariables::get()
+{
+    static CSavedVariables saved;
+    return saved;
+}
+
+void CSavedVariables::addBlock(void* data, std::size_t size)
+{
+    if (data && size > 0)
+        m_blocks.push_back({ data, size });
+}
+
+std::size_t CSavedVariables::totalBytes() const
+{
+    std::size_t total = 0;
+    for (const Block& block : m_blocks)
+        total += block.size;
+    return total;
+}
+
+bool CSavedVariables::loadSaved()
+{
+    return loadSavedFrom(savePath());
+}
+
+bool CSavedVariables::loadSavedFrom(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;   // no file yet: the blocks keep their values
+    std::string bytes;
+    if (!S_ISREG(info.st_mode) || !readWholeFile(path, bytes)) {
+        logError(kComponent, "Cannot read %s", path.c_str());
+        return false;
+    }
+    loadFromBytes(bytes);
+    return true;
+}
+
+std::size_t CSavedVariables::loadFromBytes(std::string_view bytes)
+{
+    std::size_t offset = 0;
+    for (const Block& block : m_blocks) {
+        const std::size_t take = std::min(block.size, bytes.size() - offset);
+        std::memcpy(block.data, bytes.data() + offset, take);
+        offset += take;
+        if (take < block.size)
+            break;
+    }
+    return offset;
+}
+
+bool CSavedVariables::saveSaved()
+{
+    return saveSavedTo(savePath());
+}
+
+bool CSavedVariables::saveSavedTo(const std::string& path) const
+{
+    if (!writeFileDurably(path, toBytes())) {
+        logError(kComponent, "Cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+std::string CSavedVariables::toBytes() const
+{
+    std::string bytes;
+    bytes.reserve(totalBytes());
+    for (const Block& block : m_blocks)
+        bytes.append(static_cast<const char*>(block.data), block.size);
+    return bytes;
+}
