@@ -1,0 +1,307 @@
+// The journal's meters, their lookup by name and the "Journal.dat" file.
+#include "journal/CJournal.h"
+
+#include "engine/CEngine.h"
+#include "engine/DurableFile.h"
+#include "engine/FileScramble.h"
+#include "journal/JournalElements.h"
+#include "log/ErrorLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr const char* kDefaultFileName = "Journal.dat";
+constexpr std::int32_t kMaxTextLength = 1023;   // identification and version texts
+constexpr std::int32_t kMaxNameLength = 511;    // element and entry names
+
+// Meters wrap at 32 bits, as the file holds them, rather than overflow undefined.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::size_t cacheSlotOf(const char* key, std::size_t slots)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(key);
+    return (bits ^ (bits >> 9)) % slots;
+}
+
+// A length-prefixed text of at most maxLength bytes; a negative length is damage too.
+bool readText(CScrambleReader& reader, std::int32_t maxLength, std::string& text)
+{
+    std::int32_t length = 0;
+    if (!reader.getInt32(length) || length < 0 || length > maxLength
+        || static_cast<std::size_t>(length) > reader.remaining())
+        return false;
+    text.resize(static_cast<std::size_t>(length));
+    return reader.getBytes(text.data(), text.size());
+}
+
+// An entry's name: a length of 0 or less marks the total, which has no name bytes.
+bool readEntryName(CScrambleReader& reader, std::string& name)
+{
+    std::int32_t length = 0;
+    if (!reader.getInt32(length) || length > kMaxNameLength)
+        return false;
+    name.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return reader.getBytes(name.data(), name.size());
+}
+
+// A file's contents, parsed in full before any of it reaches the meters.
+struct ParsedEntry {
+    std::string name;
+    std::int32_t value = 0;
+};
+struct ParsedElement {
+    int index = -1;   // the registered element of that exact name
+    std::vector<ParsedEntry> entries;
+};
+struct ParsedJournal {
+    std::string versionText;
+    std::int32_t version = 0;
+    std::vector<ParsedElement> elements;
+};
+
+int exactIndex(const std::vector<JournalElement>& elements, std::string_view name)
+{
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool readElements(CScrambleReader& reader, const std::vector<JournalElement>& registered, std::int32_t count, ParsedJournal& parsed)
+{
+    std::string name;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t entryCount = 0;
+        if (!readText(reader, kMaxNameLength, name) || !reader.getInt32(entryCount))
+            return false;
+        ParsedElement element;
+        element.index = exactIndex(registered, name);
+        for (std::int32_t e = 0; e < entryCount; ++e) {
+            ParsedEntry entry;
+            if (!readEntryName(reader, entry.name) || !reader.getInt32(entry.value))
+                return false;
+            if (element.index >= 0)
+                element.entries.push_back(std::move(entry));
+        }
+        if (element.index >= 0)
+            parsed.elements.push_back(std::move(element));
+    }
+    return true;
+}
+
+} // namespace
+
+CJournal& CJournal::get()
+{
+    static CJournal journal;
+    return journal;
+}
+
+CJournal::CJournal(JournalSetup setup)
+{
+    if (setup == JournalSetup::Empty)
+        return;
+    m_elements.reserve(kJournalElements.size());
+    for (const char* name : kJournalElements)
+        registerElement(name);
+}
+
+const char* CJournal::identificationText()
+{
+    return "Torbelle video fruit machine - journal of meters. Kept by the game; do not edit.";
+}
+
+const char* CJournal::programVersionText()
+{
+    return "0.1.0.0";
+}
+
+bool CJournal::registerElement(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return false;
+    const std::string_view added(name);
+    for (const JournalElement& element : m_elements)
+        if (beginsWith(element.name, added))
+            return false;
+    m_elements.push_back(JournalElement{ std::string(added), { JournalEntry{} } });
+    return true;
+}
+
+int CJournal::scanElements(std::string_view element) const
+{
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        if (beginsWith(element, m_elements[i].name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Elements are only ever appended, so once a name has found an element it always finds that one.
+// Misses are not cached: a later registration may give them an element.
+int CJournal::findElementIndex(const char* element) const
+{
+    if (element == nullptr)
+        return -1;
+    CacheSlot& slot = m_cache[cacheSlotOf(element, kCacheSlots)];
+    if (slot.key == element && slot.text == element)
+        return slot.index;
+    const int index = scanElements(element);
+    if (index >= 0) {
+        slot.key = element;
+        slot.text = element;
+        slot.index = index;
+    }
+    return index;
+}
+
+int CJournal::findEntryIndex(const JournalElement& element, std::string_view entry) const
+{
+    for (std::size_t i = 1; i < element.entries.size(); ++i)
+        if (beginsWith(entry, element.entries[i].name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CJournal::apply(JournalElement& element, JournalOp op, std::string_view entry, std::int32_t value)
+{
+    m_changed = true;
+    JournalEntry& total = element.entries.front();
+    const bool adding = op == JournalOp::Add;
+    if (entry.empty()) {
+        total.value = adding ? wrappingAdd(total.value, value) : value;
+        return;
+    }
+    if (adding)
+        total.value = wrappingAdd(total.value, value);
+    const int found = findEntryIndex(element, entry);
+    if (found > 0) {
+        JournalEntry& named = element.entries[static_cast<std::size_t>(found)];
+        named.value = adding ? wrappingAdd(named.value, value) : value;
+    } else {
+        element.entries.push_back(JournalEntry{ std::string(entry), value });
+    }
+}
+
+int CJournal::update(JournalOp op, const char* element, const char* entry, std::int32_t value)
+{
+    const int index = findElementIndex(element);
+    if (index < 0)
+        return 0;
+    if (op != JournalOp::Get)
+        apply(m_elements[static_cast<std::size_t>(index)], op, entry ? std::string_view(entry) : std::string_view(), value);
+    return 1;
+}
+
+const JournalElement* CJournal::find(const char* element) const
+{
+    const int index = findElementIndex(element);
+    return index < 0 ? nullptr : &m_elements[static_cast<std::size_t>(index)];
+}
+
+std::int32_t CJournal::value(const char* element, const char* entry) const
+{
+    const JournalElement* found = find(element);
+    if (found == nullptr)
+        return 0;
+    if (entry == nullptr || *entry == '\0')
+        return found->total();
+    const int index = findEntryIndex(*found, entry);
+    return index > 0 ? found->entries[static_cast<std::size_t>(index)].value : 0;
+}
+
+std::string CJournal::encode(std::int32_t journalVersion) const
+{
+    std::string out;
+    CScrambleWriter writer(out, ScrambleKey::draw());
+    writer.putText(identificationText());
+    writer.putText(programVersionText());
+    writer.putInt32(journalVersion);
+    writer.putInt32(static_cast<std::int32_t>(m_elements.size()));
+    for (const JournalElement& element : m_elements) {
+        writer.putText(element.name);
+        writer.putInt32(static_cast<std::int32_t>(element.entries.size()));
+        for (const JournalEntry& entry : element.entries) {
+            writer.putText(entry.name);   // the total's empty name is a length of 0
+            writer.putInt32(entry.value);
+        }
+    }
+    return out;
+}
+
+bool CJournal::save(const char* fileName)
+{
+    const bool raise = m_changed && !m_counted;
+    const std::int32_t version = raise ? wrappingAdd(m_version, 1) : m_version;
+    const std::string path = CEngine::get().variablesFolder() + "/" + (fileName ? fileName : kDefaultFileName);
+    if (!writeFileDurably(path, encode(version))) {
+        logError("CJournal", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (raise) {
+        m_version = version;
+        m_counted = true;
+    }
+    return true;
+}
+
+bool CJournal::load(const char* fileName)
+{
+    const std::string path = CEngine::get().variablesFolder() + "/" + (fileName ? fileName : kDefaultFileName);
+    return loadFromPath(path) == JournalLoadResult::Loaded;
+}
+
+JournalLoadResult CJournal::loadFromPath(const std::string& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        if (errno == ENOENT)
+            return JournalLoadResult::Missing;
+        logError("CJournal", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+        return JournalLoadResult::Damaged;
+    }
+    return loadFromBytes(bytes);
+}
+
+JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)
+{
+    CScrambleReader reader(bytes);
+    std::string identification;
+    ParsedJournal parsed;
+    std::int32_t count = 0;
+    if (!reader.readHead() || !readText(reader, kMaxTextLength, identification)) {
+        logError("CJournal", "Damaged journal file (byte %zu)", reader.offset());
+        return JournalLoadResult::Damaged;
+    }
+    if (identification != identificationText())
+        return JournalLoadResult::Foreign;
+    if (!readText(reader, kMaxTextLength, parsed.versionText) || !reader.getInt32(parsed.version)
+        || !reader.getInt32(count)) {
+        logError("CJournal", "Damaged journal file (byte %zu)", reader.offset());
+        return JournalLoadResult::Damaged;
+    }
+    if (count != static_cast<std::int32_t>(m_elements.size())) {
+        logError("CJournal", "Incompatible file(%d)/registered(%d) elements", count, static_cast<int>(m_elements.size()));
+        return JournalLoadResult::Incompatible;
+    }
+    if (!readElements(reader, m_elements, count, parsed)) {
+        logError("CJournal", "Damaged journal file (byte %zu)", reader.offset());
+        return JournalLoadResult::Damaged;
+    }
+    m_versionText = std::move(parsed.versionText);
+    m_version = parsed.version;
+    for (const ParsedElement& element : parsed.elements)
+        for (const ParsedEntry& entry : element.entries)
+            apply(m_elements[static_cast<std::size_t>(element.index)], JournalOp::Set, entry.name, entry.value);
+    return JournalLoadResult::Loaded;
+}

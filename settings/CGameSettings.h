@@ -1,0 +1,82 @@
+// The game settings: per-variant money parameters and the running statistics of "GameSettings.dat".
+#pragma once
+
+#include "settings/GameVariants.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// The code behind a statistic's reset action; it receives the statistic's name.
+using StatisticResetAction = void (*)(const char* name);
+
+class CGameSettings {
+public:
+    /// The one process-wide settings object, over the game's variant table.
+    static CGameSettings& get();
+
+    /// Settings over a variant table (the game's, or a test's); the table must outlive them.
+    explicit CGameSettings(const VariantTable& table = kGameVariants);
+
+    /// Installs the code of a reset action for every settings object (at start-up).
+    static void setResetAction(StatisticReset which, StatisticResetAction action);
+
+    /// A variant's price of play and maximum prize in pence, payout in percent; 0 for v outside 0..15.
+    std::int32_t price(int v) const;
+    std::int32_t maxPrize(int v) const;
+    float payout(int v) const;
+    /// Ignored for v outside 0..15.
+    void setPrice(int v, std::int32_t pence);
+    void setMaxPrize(int v, std::int32_t pence);
+    void setPayout(int v, float percent);
+
+    /// The number of defined variants counted from the first.
+    int variantCount() const { return m_variantCount; }
+
+    /// Adds to the first statistic of that name (letters compared without regard to case), then
+    /// clamps. False when no statistic has the name.
+    bool add(const char* name, float amount);
+    /// The value of that statistic; 0 when none.
+    float value(const char* name) const;
+    /// Charges a play's stake to every statistic: -|stake / 100 * (payout / 100 * weight)|.
+    void chargePlay(std::int32_t stake);
+    /// The band of that statistic; 0 when none or when it has no bands.
+    int band(const char* name) const;
+
+    /// Reads "GameSettings.dat" from the variables folder. True when the values came from it;
+    /// otherwise (missing, foreign, damaged) every reset action runs and the result is false.
+    bool load();
+    /// Writes "GameSettings.dat" durably; false when it cannot be written.
+    bool save();
+
+    /// load() over a file image (empty for a missing file).
+    bool loadFromBytes(std::string_view bytes);
+    /// The file image save() writes, under a fresh key; clamps first.
+    std::string encode();
+
+    /// Applies the operator's "PAYOUTPERCENTAGE", "PRICEOFPLAY" and "MAXIMUMPRIZE" lists from
+    /// "User.ini", each only where built-in option "7", "8" or "9" holds 0.
+    void applyUserOptions();
+
+    /// The raw values table and the definitions behind it (for the meters tool).
+    float statistic(int v, int s) const { return m_values[v][s]; }
+    const VariantTable& definitions() const { return m_table; }
+
+private:
+    struct StatisticRef { int variant = -1; int statistic = -1; };
+
+    StatisticRef findStatistic(const char* name) const;
+    bool decode(std::string_view bytes);
+    void runResetActions();
+    void clamp();
+    void applyPayoutList(std::string_view list);
+    void applyMoneyList(std::string_view list, std::array<std::int32_t, kMaxGameVariants>& target, const char* key);
+
+    const VariantTable& m_table;
+    int m_variantCount = 0;
+    std::array<std::int32_t, kMaxGameVariants> m_price{};
+    std::array<std::int32_t, kMaxGameVariants> m_maxPrize{};
+    std::array<float, kMaxGameVariants> m_payout{};
+    std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants> m_values{};
+};
