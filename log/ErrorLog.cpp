@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
@@ -17,6 +18,9 @@ constexpr std::size_t kLastErrorLineBytes = 544;
 constexpr long kLogSizeBound = 0x20000;
 
 std::atomic<FatalErrorModeQuery> g_fatalQuery{nullptr};
+std::atomic<FatalErrorBoxFunction> g_fatalBox{nullptr};
+// Keeps the lines of entries made at once on several threads whole, in the file and in the engine.
+std::mutex g_writeMutex;
 
 std::string datedLine(const char* component, const char* message)
 {
@@ -60,12 +64,17 @@ const char* logError(const char* component, const char* format, ...)
     va_end(args);
 
     CEngine& engine = CEngine::get();
-    engine.setLastErrorLine(datedLine(component, message));
-    appendToFile(engine.getLastErrorLine());
+    const std::string line = datedLine(component, message);
+    {
+        std::lock_guard lock(g_writeMutex);
+        engine.setLastErrorLine(line);
+        appendToFile(line);
+    }
 
     const FatalErrorModeQuery fatal = g_fatalQuery.load();
     if (fatal && fatal()) {
-        showFatalErrorBox(engine.getLastErrorLine().c_str(), "Fatal application error");
+        const FatalErrorBoxFunction box = g_fatalBox.load();
+        (box ? box : showFatalErrorBox)(line.c_str(), "Fatal application error");
         engine.setQuit();
     }
     return engine.getLastErrorLine().c_str();
@@ -74,4 +83,9 @@ const char* logError(const char* component, const char* format, ...)
 void setFatalErrorModeQuery(FatalErrorModeQuery query)
 {
     g_fatalQuery.store(query);
+}
+
+void setFatalErrorBoxFunction(FatalErrorBoxFunction box)
+{
+    g_fatalBox.store(box);
 }

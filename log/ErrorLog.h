@@ -10,3 +10,7 @@ const char* logError(const char* component, const char* format, ...) __attribute
 /// (the log must not depend on them, since they log through it). None installed: mode off.
 using FatalErrorModeQuery = bool (*)();
 void setFatalErrorModeQuery(FatalErrorModeQuery query);
+
+/// Replaces the box shown in fatal-error mode (tests); null restores the real box.
+using FatalErrorBoxFunction = void (*)(const char* text, const char* caption);
+void setFatalErrorBoxFunction(FatalErrorBoxFunction box);

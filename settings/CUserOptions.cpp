@@ -1,0 +1,310 @@
+// The user options table: "User.ini" lines, the built-in block, lookups by key prefix and the rewrite.
+#include "settings/CUserOptions.h"
+
+#include "engine/CEngine.h"
+#include "engine/DurableFile.h"
+#include "log/ErrorLog.h"
+#include "settings/COptionBlock.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kMaxFormattedValue = 2047;
+
+struct OptionLine {
+    std::string key;
+    std::string value;
+};
+
+// Cuts text into lines the way the file reader sees them: a NUL ends a line's text, and a line
+// longer than the bound keeps its first characters (its tail is not taken as a line of its own).
+class LineSplitter {
+public:
+    template <typename OnLine>
+    bool feed(std::string_view chunk, OnLine&& onLine)
+    {
+        for (char c : chunk) {
+            if (c == '\n') {
+                if (!onLine(std::string_view(m_line)))
+                    return false;
+                m_line.clear();
+                m_cut = false;
+            } else if (c == '\0' || m_line.size() >= CUserOptions::kMaxLineLength) {
+                m_cut = true;
+            } else if (!m_cut) {
+                m_line += c;
+            }
+        }
+        return true;
+    }
+    template <typename OnLine>
+    void finish(OnLine&& onLine)
+    {
+        if (!m_line.empty())
+            onLine(std::string_view(m_line));
+        m_line.clear();
+        m_cut = false;
+    }
+
+private:
+    std::string m_line;
+    bool m_cut = false;
+};
+
+std::string_view trimmed(std::string_view line)
+{
+    constexpr std::string_view kBlank = "\r\n\t ";
+    const std::size_t first = line.find_first_not_of(kBlank);
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kBlank) - first + 1);
+}
+
+bool isComment(std::string_view line)
+{
+    return line.starts_with("//") || line.starts_with("\\\\") || line.starts_with("rem ") || line.starts_with("REM ");
+}
+
+// "[key]=[value]": the key between the first "[" and the "]" after it, the value between the next
+// "[" and the "]" after that; what stands between the pairs is ignored.
+std::optional<OptionLine> parseOptionLine(std::string_view raw)
+{
+    const std::string_view line = trimmed(raw);
+    if (isComment(line))
+        return std::nullopt;
+    const std::size_t keyOpen = line.find('[');
+    const std::size_t keyClose = keyOpen == std::string_view::npos ? keyOpen : line.find(']', keyOpen + 1);
+    const std::size_t valueOpen = keyClose == std::string_view::npos ? keyClose : line.find('[', keyClose);
+    const std::size_t valueClose = valueOpen == std::string_view::npos ? valueOpen : line.find(']', valueOpen + 1);
+    if (valueClose == std::string_view::npos)
+        return std::nullopt;
+    return OptionLine{std::string(line.substr(keyOpen + 1, keyClose - keyOpen - 1)),
+                      std::string(line.substr(valueOpen + 1, valueClose - valueOpen - 1))};
+}
+
+// Collects option lines fed in chunks until room entries are held.
+class FileOptionCollector {
+public:
+    explicit FileOptionCollector(std::size_t room) : m_room(room) {}
+    bool feed(std::string_view chunk)
+    {
+        return !isFull() && m_splitter.feed(chunk, [this](std::string_view line) { return add(line); });
+    }
+    void finish()
+    {
+        if (!isFull())
+            m_splitter.finish([this](std::string_view line) { return add(line); });
+    }
+    std::vector<OptionLine>& lines() { return m_lines; }
+
+private:
+    bool isFull() const { return m_lines.size() >= m_room; }
+    // False once the table's share for the file is full, which stops the reading.
+    bool add(std::string_view line)
+    {
+        if (std::optional<OptionLine> option = parseOptionLine(line))
+            m_lines.push_back(std::move(*option));
+        return !isFull();
+    }
+
+    std::size_t m_room;
+    LineSplitter m_splitter;
+    std::vector<OptionLine> m_lines;
+};
+
+std::vector<OptionLine> readFileOptions(const std::string& path, std::size_t room)
+{
+    FileOptionCollector collector(room);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return {};
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        if (!collector.feed(std::string_view(buffer, got)))
+            break;
+    std::fclose(file);
+    collector.finish();
+    return std::move(collector.lines());
+}
+
+std::vector<OptionLine> parseFileOptions(std::string_view bytes, std::size_t room)
+{
+    FileOptionCollector collector(room);
+    collector.feed(bytes);
+    collector.finish();
+    return std::move(collector.lines());
+}
+
+struct BuiltIns {
+    int count = 0;
+    std::vector<std::string> values;
+};
+
+// Unscrambling starts afresh at every read, so a reload after a save gives the same values.
+BuiltIns readBuiltIns(std::string_view blockBytes)
+{
+    const std::size_t start = blockBytes.find(COptionBlock::startSignature());
+    if (start == std::string_view::npos)
+        return {};
+    const std::optional<COptionBlock> block = COptionBlock::parse(blockBytes, start);
+    if (!block)
+        return {};
+    return {block->getCount(), block->values(blockBytes)};
+}
+
+// The built-in options always keep their places: an operator's long file cannot push out the
+// switches the platform attach depends on.
+std::size_t roomForFile(const BuiltIns& builtIns)
+{
+    return CUserOptions::kMaxEntries - std::min(builtIns.values.size(), CUserOptions::kMaxEntries);
+}
+
+} // namespace
+
+CUserOptions& CUserOptions::get()
+{
+    static CUserOptions options;
+    return options;
+}
+
+CUserOptions::CUserOptions()
+{
+    // Never grown past this, so the values handed out by lookup() stay where they are.
+    m_entries.reserve(kMaxEntries);
+    setFatalErrorModeQuery([] { return CUserOptions::get().isFatalErrorMode(); });
+}
+
+std::string CUserOptions::filePath()
+{
+    return CEngine::get().getWorkingFolder() + "/User.ini";
+}
+
+// What one load read: the file's option lines and the built-in block.
+struct CUserOptions::Loaded {
+    std::vector<OptionLine> lines;
+    BuiltIns builtIns;
+};
+
+void CUserOptions::load()
+{
+    if (entryCount() > 0)
+        return;
+    Loaded loaded;
+    loaded.builtIns = readBuiltIns(COptionBlock::ownBytes());
+    loaded.lines = readFileOptions(filePath(), roomForFile(loaded.builtIns));
+    fill(loaded);
+}
+
+void CUserOptions::loadFromBytes(std::string_view fileBytes, std::string_view blockBytes)
+{
+    if (entryCount() > 0)
+        return;
+    Loaded loaded;
+    loaded.builtIns = readBuiltIns(blockBytes);
+    loaded.lines = parseFileOptions(fileBytes, roomForFile(loaded.builtIns));
+    fill(loaded);
+}
+
+void CUserOptions::fill(const Loaded& loaded)
+{
+    std::lock_guard lock(m_mutex);
+    for (const OptionLine& line : loaded.lines)
+        m_entries.push_back({kFile, line.key, line.value});
+    m_builtInCount = loaded.builtIns.count;
+    const std::vector<std::string>& values = loaded.builtIns.values;
+    for (std::size_t k = 0; k < values.size() && m_entries.size() < kMaxEntries; ++k)
+        m_entries.push_back({kBuiltIn, std::to_string(k + 1), values[k]});
+}
+
+const CUserOptions::Entry* CUserOptions::find(std::string_view key, int kind) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.kind == kind && std::string_view(entry.key).starts_with(key))
+            return &entry;
+    return nullptr;
+}
+
+const std::string* CUserOptions::lookup(std::string_view key, int kind)
+{
+    std::lock_guard lock(m_mutex);
+    const Entry* entry = find(key, kind);
+    if (!entry)
+        return nullptr;
+    m_lastValue = entry->value;
+    return &entry->value;
+}
+
+bool CUserOptions::set(const char* key, const char* format, ...)
+{
+    if (!key)
+        return false;
+    char value[kMaxFormattedValue + 1] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(value, sizeof value, format, args);
+        va_end(args);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        for (Entry& entry : m_entries) {
+            if (entry.key == key) {
+                entry.kind = kFile;
+                entry.value = value;
+                return true;
+            }
+        }
+        if (m_entries.size() < kMaxEntries) {
+            m_entries.push_back({kFile, key, value});
+            return true;
+        }
+    }
+    logError("CUserOptions", "Option table full, %s not stored", key);
+    return false;
+}
+
+bool CUserOptions::save()
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_entries)
+            if (entry.kind == kFile)
+                text += "[" + entry.key + "]=[" + entry.value + "]\n";
+        m_entries.clear();
+    }
+    const std::string path = filePath();
+    if (!writeFileDurably(path, text)) {
+        logError("CUserOptions", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+std::size_t CUserOptions::entryCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+bool CUserOptions::isFatalErrorMode() const
+{
+    std::lock_guard lock(m_mutex);
+    const Entry* mode = find("10", kBuiltIn);
+    return mode && !mode->value.empty() && static_cast<unsigned char>(mode->value[0]) == 3;
+}
+
+void CUserOptions::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+    m_lastValue.clear();
+    m_builtInCount = 0;
+}
