@@ -56,8 +56,11 @@ public:
     std::string encode();
 
     /// Applies the operator's "PAYOUTPERCENTAGE", "PRICEOFPLAY" and "MAXIMUMPRIZE" lists from
-    /// "User.ini", each only where built-in option "7", "8" or "9" holds 0.
+    /// "User.ini", each only where built-in option "7", "8" or "9" holds the byte 0.
     void applyUserOptions();
+    /// The same over any option source: lookup(key, kind) as CUserOptions answers it.
+    using OptionLookup = const std::string* (*)(std::string_view key, int kind);
+    void applyOptionLists(OptionLookup lookup);
 
     /// The raw values table and the definitions behind it (for the meters tool).
     float statistic(int v, int s) const { return m_values[v][s]; }
@@ -70,8 +73,8 @@ private:
     bool decode(std::string_view bytes);
     void runResetActions();
     void clamp();
-    void applyPayoutList(std::string_view list);
-    void applyMoneyList(std::string_view list, std::array<std::int32_t, kMaxGameVariants>& target, const char* key);
+    void applyPayoutList(const std::string& list);
+    void applyMoneyList(const std::string& list, std::array<std::int32_t, kMaxGameVariants>& target, const char* key);
 
     const VariantTable& m_table;
     int m_variantCount = 0;
