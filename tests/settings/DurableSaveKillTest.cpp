@@ -4,9 +4,11 @@
 #include "engine/DurableFile.h"
 #include "journal/CJournal.h"
 #include "settings/CSavedVariables.h"
+#include "settings/CUserOptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -91,9 +94,43 @@ std::optional<std::int32_t> loadJournal(const std::string& folder)
     }
 }
 
+// Several options each holding the round, so a file cut short or mixing two rounds shows.
+constexpr int kOptionLines = 8;
+
+void saveUserOptions(std::int32_t round)
+{
+    CUserOptions& options = CUserOptions::get();
+    options.reset();
+    for (int line = 0; line < kOptionLines; ++line)
+        options.set(("Meter" + std::to_string(line)).c_str(), "%d", round);
+    options.save();
+}
+
+std::optional<std::int32_t> loadUserOptions(const std::string& folder)
+{
+    const std::string path = folder + "/User.ini";
+    if (!fs::exists(path))
+        return -1;
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return std::nullopt;
+    CUserOptions& options = CUserOptions::get();
+    options.reset();
+    options.loadFromBytes(bytes, {});
+    std::vector<std::string> values;
+    for (int line = 0; line < kOptionLines; ++line)
+        if (const std::string* value = options.lookup("Meter" + std::to_string(line), CUserOptions::kFile))
+            values.push_back(*value);
+    options.reset();
+    if (values.size() != kOptionLines || std::count(values.begin(), values.end(), values[0]) != kOptionLines)
+        return std::nullopt;
+    return std::stoi(values[0]);
+}
+
 const Saver kSavers[] = {
-    { "Save.dat",    saveSaved,   loadSaved },
-    { "Journal.dat", saveJournal, loadJournal },
+    { "Save.dat",    saveSaved,       loadSaved },
+    { "Journal.dat", saveJournal,     loadJournal },
+    { "User.ini",    saveUserOptions, loadUserOptions },
 };
 
 // The child: saves round after round from first on, reporting each finished round on the pipe,
@@ -102,6 +139,9 @@ const Saver kSavers[] = {
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     CEngine::get().setPlatformVariablesPath(folder);
+    if (::chdir(folder.c_str()) != 0)   // "User.ini" lives in the working folder
+        ::_exit(1);
+    CEngine::get().refreshWorkingFolder();
     for (std::int32_t round = first; round < first + 100000; ++round) {
         for (const Saver& saver : kSavers)
             saver.save(round);
