@@ -1,0 +1,233 @@
+// torbelle-vmz: builds, lists, prints and checks the game's media packages.
+#include "media/CRarWriter.h"
+#include "media/PackageSettings.h"
+#include "media/RarPackage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsageText =
+    "usage: torbelle-vmz COMMAND [options]\n"
+    "\n"
+    "  build OUT.vmz DIR [--encrypt-names]  pack every file under DIR, stored and AES-256 encrypted\n"
+    "  list PKG                             name, size, packed size, method, encryption of each member\n"
+    "  cat PKG MEMBER                       write the member's bytes to standard output\n"
+    "  verify PKG                           read every member and check its checksum\n"
+    "\n"
+    "options:\n"
+    "  --password-file F   read the package password from the first line of F\n"
+    "  --encrypt-names     (build) encrypt the headers too, so names need the password\n"
+    "  -h, --help          show this text\n"
+    "\n"
+    "Without --password-file the password is TORBELLE_PACKAGE_PASSWORD, else the game's built-in\n"
+    "package password. It is never taken from the command line and never printed.\n";
+
+enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::string passwordFile;
+    bool encryptNames = false;
+    bool help = false;
+};
+
+bool parseArguments(int argc, char** argv, Arguments& args)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            args.help = true;
+        } else if (arg == "--encrypt-names") {
+            args.encryptNames = true;
+        } else if (arg == "--password-file" && i + 1 < argc) {
+            args.passwordFile = argv[++i];
+        } else if (arg.rfind("--password-file=", 0) == 0) {
+            args.passwordFile = arg.substr(std::strlen("--password-file="));
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "torbelle-vmz: unknown option %s\n", arg.c_str());
+            return false;
+        } else {
+            args.positional.push_back(arg);
+        }
+    }
+    return true;
+}
+
+bool readPassword(const Arguments& args, std::string& password)
+{
+    if (args.passwordFile.empty()) {
+        password = defaultPackagePassword();
+        return true;
+    }
+    std::FILE* file = std::fopen(args.passwordFile.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "torbelle-vmz: cannot read the password file %s: %s\n", args.passwordFile.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    password.clear();
+    for (int c; (c = std::fgetc(file)) != EOF && c != '\n' && c != '\r';)
+        password.push_back(static_cast<char>(c));
+    std::fclose(file);
+    if (password.empty()) {
+        std::fprintf(stderr, "torbelle-vmz: the password file %s is empty\n", args.passwordFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+const char* methodName(int method)
+{
+    static const char* const kNames[] = { "stored", "fastest", "fast", "normal", "good", "best" };
+    return method >= 0 && method <= 5 ? kNames[method] : "unknown";
+}
+
+int runBuild(const Arguments& args, const std::string& password)
+{
+    if (args.positional.size() != 3) {
+        std::fputs("torbelle-vmz: build needs OUT.vmz and DIR\n", stderr);
+        return kUsage;
+    }
+    const bool showBar = ::isatty(STDERR_FILENO) != 0;
+    std::size_t members = 0;
+    const BuildProgress progress = [&](std::size_t done, std::size_t total) {
+        members = total;
+        if (showBar && (done == total || done % 8 == 0)) {
+            const int width = 40;
+            const int filled = static_cast<int>(total > 0 ? done * width / total : width);
+            std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "########################################",
+                         width - filled, "", done, total);
+            if (done == total)
+                std::fputc('\n', stderr);
+        }
+    };
+    RarWriteOptions options;
+    options.encryptNames = args.encryptNames;
+    std::string error;
+    if (!buildPackage(args.positional[1], args.positional[2], password, options, progress, error)) {
+        std::fprintf(stderr, "torbelle-vmz: build failed: %s\n", error.c_str());
+        return kFailed;
+    }
+    std::fprintf(stderr, "torbelle-vmz: wrote %zu members to %s\n", members, args.positional[1].c_str());
+    return kOk;
+}
+
+int runList(const Arguments& args, const std::string& password)
+{
+    if (args.positional.size() != 2) {
+        std::fputs("torbelle-vmz: list needs PKG\n", stderr);
+        return kUsage;
+    }
+    std::vector<PackageMemberInfo> members;
+    const bool complete = listPackageMembers(args.positional[1], password, members);
+    if (!complete && members.empty()) {
+        std::fprintf(stderr, "torbelle-vmz: cannot read %s (not a RAR archive, damaged, or a wrong password)\n",
+                     args.positional[1].c_str());
+        return kFailed;
+    }
+    std::printf("%-12s %-12s %-8s %-9s %s\n", "size", "packed", "method", "encrypted", "name");
+    for (const PackageMemberInfo& m : members) {
+        std::printf("%-12llu %-12llu %-8s %-9s %s%s\n", static_cast<unsigned long long>(m.size),
+                    static_cast<unsigned long long>(m.packedSize), m.directory ? "folder" : methodName(m.method),
+                    m.encrypted ? "yes" : "no", m.name.c_str(), m.directory ? "/" : "");
+    }
+    if (!complete) {
+        std::fprintf(stderr, "torbelle-vmz: %s is damaged after the members listed\n", args.positional[1].c_str());
+        return kFailed;
+    }
+    return kOk;
+}
+
+int runCat(const Arguments& args, const std::string& password)
+{
+    if (args.positional.size() != 3) {
+        std::fputs("torbelle-vmz: cat needs PKG and MEMBER\n", stderr);
+        return kUsage;
+    }
+    MediaBytes bytes;
+    const PackageStatus status = readPackageMember(args.positional[1], args.positional[2], password, bytes);
+    if (status == PackageStatus::OpenFailed) {
+        std::fprintf(stderr, "torbelle-vmz: cannot open %s as a RAR archive\n", args.positional[1].c_str());
+        return kFailed;
+    }
+    if (status != PackageStatus::Ok) {
+        std::fprintf(stderr, "torbelle-vmz: %s: not found in %s%s\n", args.positional[2].c_str(),
+                     args.positional[1].c_str(),
+                     status == PackageStatus::BadData ? " (wrong password or damaged data)" : "");
+        return kFailed;
+    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+        std::fprintf(stderr, "torbelle-vmz: cannot write to standard output\n");
+        return kFailed;
+    }
+    return std::fflush(stdout) == 0 ? kOk : kFailed;
+}
+
+int runVerify(const Arguments& args, const std::string& password)
+{
+    if (args.positional.size() != 2) {
+        std::fputs("torbelle-vmz: verify needs PKG\n", stderr);
+        return kUsage;
+    }
+    std::vector<PackageMemberInfo> members;
+    const bool complete = listPackageMembers(args.positional[1], password, members);
+    int failures = complete ? 0 : 1;
+    if (!complete)
+        std::fprintf(stderr, "torbelle-vmz: %s cannot be read to its end\n", args.positional[1].c_str());
+    std::size_t checked = 0;
+    for (const PackageMemberInfo& m : members) {
+        if (m.directory)
+            continue;
+        MediaBytes bytes;
+        const PackageStatus status = readPackageMember(args.positional[1], m.name, password, bytes);
+        ++checked;
+        if (status != PackageStatus::Ok) {
+            std::printf("FAILED %s\n", m.name.c_str());
+            ++failures;
+        } else {
+            std::printf("ok     %s\n", m.name.c_str());
+        }
+    }
+    std::fprintf(stderr, "torbelle-vmz: %zu members checked, %d failure%s\n", checked, failures,
+                 failures == 1 ? "" : "s");
+    return failures == 0 ? kOk : kFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments args;
+    if (!parseArguments(argc, argv, args)) {
+        std::fputs(kUsageText, stderr);
+        return kUsage;
+    }
+    if (args.help) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
+    }
+    if (args.positional.empty()) {
+        std::fputs(kUsageText, stderr);
+        return kUsage;
+    }
+    std::string password;
+    if (!readPassword(args, password))
+        return kFailed;
+    const std::string& command = args.positional[0];
+    if (command == "build")
+        return runBuild(args, password);
+    if (command == "list")
+        return runList(args, password);
+    if (command == "cat")
+        return runCat(args, password);
+    if (command == "verify")
+        return runVerify(args, password);
+    std::fprintf(stderr, "torbelle-vmz: unknown command %s\n", command.c_str());
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
