@@ -97,7 +97,7 @@ private:
     const char* m_lastName = nullptr;
     std::list<MediaEntry> m_registry;
     std::atomic<bool> m_loading{false};
-    std::thread m_loader;
+    std::jthread m_loader;
     std::atomic<bool> m_loaderRunning{false};
     std::atomic<bool> m_loaderStarted{false};
 
