@@ -1,0 +1,122 @@
+// torbelle-config on a copy of itself: show, set in place, refusals, and the options the copy then reads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShipped = "1=7\n2=0\n3=1\n4=0\n5=0\n6=0\n7=0\n8=0\n9=0\n10=0\n11=0\n";
+
+struct CommandResult {
+    int status = -1;
+    std::string output;   // standard output and standard error
+};
+
+CommandResult run(const std::string& command)
+{
+    CommandResult result;
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TorbelleConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tool = fs::path(TORBELLE_BINARY_DIR) / "bin" / "torbelle-config";
+        ASSERT_TRUE(fs::exists(m_tool)) << m_tool << " is not built";
+        m_folder = fs::temp_directory_path() / ("torbelle-config-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_copy = m_folder / "program";
+        fs::copy_file(m_tool, m_copy);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // The tool itself changes the copy; the copy is only run, never written while it runs.
+    CommandResult tool(const std::string& args) const { return run(m_tool.string() + " " + args); }
+
+    fs::path m_tool;
+    fs::path m_folder;
+    fs::path m_copy;
+};
+
+TEST_F(TorbelleConfigTest, SetsValuesThatTheProgramThenReads)
+{
+    EXPECT_EQ(tool("show " + m_copy.string()).output, kShipped);
+
+    const std::string changed = "1=5\n2=0\n3=1\n4=0\n5=0\n6=0\n7=0\n8=0\n9=0\n10=3\n11=2\n";
+    const CommandResult set = tool("set " + m_copy.string() + " 1=5 10=3 11=2");
+    EXPECT_EQ(set.status, 0) << set.output;
+    EXPECT_EQ(set.output, changed);
+    EXPECT_EQ(fs::file_size(m_copy), fs::file_size(m_tool));
+    EXPECT_NE(fs::status(m_copy).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    // The changed program reads its own block from memory through the user options.
+    const CommandResult own = run("cd " + m_folder.string() + " && " + m_copy.string() + " built-in");
+    EXPECT_EQ(own.status, 0) << own.output;
+    EXPECT_EQ(own.output, changed);
+    EXPECT_EQ(tool("built-in").output, kShipped);
+}
+
+TEST_F(TorbelleConfigTest, RefusesBadRequestsAndLeavesFileAlone)
+{
+    fs::path notProgram = m_folder / "text";
+    std::ofstream(notProgram) << "no block here\n";
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"set " + m_copy.string() + " 2=1,2", 1, "length cannot change"},
+        {"set " + m_copy.string() + " 1=5 12=1", 1, "KEY 1 to 11"},
+        {"set " + m_copy.string() + " 1=256", 1, "bytes 0 to 255"},
+        {"set " + m_copy.string() + " 1", 1, "KEY=VALUE"},
+        {"show " + notProgram.string(), 1, "no Torbelle option block"},
+        {"show " + (m_folder / "missing").string(), 1, "cannot read"},
+        {"frobnicate", 2, "Usage"},
+        {"--help", 0, "Usage"},
+    };
+    const std::string before = fileBytes(m_copy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult result = tool(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(fileBytes(m_copy), before);
+}
+
+TEST_F(TorbelleConfigTest, RefusesFileWithTwoBlocks)
+{
+    const std::string program = fileBytes(m_copy);
+    std::ofstream(m_folder / "twice", std::ios::binary) << program << program;
+    const CommandResult result = tool("show " + (m_folder / "twice").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("2 option blocks"), std::string::npos) << result.output;
+}
+
+} // namespace
