@@ -1,0 +1,157 @@
+// Reel models. The cylinder's axis is x; face d (stop d) is its own mesh part with material
+// "%d.png" of d + 1, centred at the angle that the game's line angle (base tilt plus d stops)
+// turns under the win line as the camera sees it.
+#include "tools/mediakit/Models.h"
+
+#include "tools/mediakit/Kit.h"
+#include "tools/mediakit/Symbols.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStops = 16;
+constexpr double kRadius = 13.7;        // model units; the game scales the node by 0.19
+constexpr double kHalfWidth = 3.6;
+constexpr double kFirstFaceDegrees = -21.0;
+constexpr double kStopDegrees = 360.0 / kStops;
+
+struct Vertex {
+    double x, y, z, nx, ny, nz, u, v;
+};
+
+struct Triangle {
+    int a, b, c, material;
+};
+
+double radians(double degrees)
+{
+    return degrees * M_PI / 180.0;
+}
+
+// Face d spans the angles [centre - half stop, centre + half stop]; its texture's top is the upper edge.
+void addFace(std::vector<Vertex>& vertices, std::vector<Triangle>& triangles, int stop, int material, double v0, double v1)
+{
+    const double centre = kFirstFaceDegrees - stop * kStopDegrees;
+    const double top = radians(centre + kStopDegrees / 2), bottom = radians(centre - kStopDegrees / 2);
+    const double n = radians(centre);
+    const double ny = std::sin(n), nz = -std::cos(n);
+    const int base = static_cast<int>(vertices.size());
+    const double ys[2] = {std::sin(top) * kRadius, std::sin(bottom) * kRadius};
+    const double zs[2] = {-std::cos(top) * kRadius, -std::cos(bottom) * kRadius};
+    vertices.push_back({-kHalfWidth, ys[0], zs[0], 0, ny, nz, 0, v0});
+    vertices.push_back({kHalfWidth, ys[0], zs[0], 0, ny, nz, 1, v0});
+    vertices.push_back({kHalfWidth, ys[1], zs[1], 0, ny, nz, 1, v1});
+    vertices.push_back({-kHalfWidth, ys[1], zs[1], 0, ny, nz, 0, v1});
+    // Both windings, so the faces show whatever the culling and handedness of the loader.
+    triangles.push_back({base, base + 1, base + 2, material});
+    triangles.push_back({base, base + 2, base + 3, material});
+    triangles.push_back({base, base + 2, base + 1, material});
+    triangles.push_back({base, base + 3, base + 2, material});
+}
+
+std::string meshText(const std::vector<std::string>& textures, const std::vector<Vertex>& vertices,
+                     const std::vector<Triangle>& triangles)
+{
+    std::string out = "xof 0303txt 0032\n\n";
+    char line[256];
+    for (std::size_t m = 0; m < textures.size(); ++m) {
+        std::snprintf(line, sizeof line, "Material Face%zu {\n 1.000000;1.000000;1.000000;1.000000;;\n 0.000000;\n"
+                      " 0.000000;0.000000;0.000000;;\n 0.000000;0.000000;0.000000;;\n TextureFilename {\n  \"%s\";\n }\n}\n\n",
+                      m + 1, textures[m].c_str());
+        out += line;
+    }
+    out += "Frame Reel {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n";
+    out += " Mesh ReelMesh {\n  " + std::to_string(vertices.size()) + ";\n";
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        std::snprintf(line, sizeof line, "  %.6f;%.6f;%.6f;%s\n", vertices[i].x, vertices[i].y, vertices[i].z,
+                      i + 1 == vertices.size() ? ";" : ",");
+        out += line;
+    }
+    out += "  " + std::to_string(triangles.size()) + ";\n";
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        std::snprintf(line, sizeof line, "  3;%d,%d,%d;%s\n", triangles[i].a, triangles[i].b, triangles[i].c,
+                      i + 1 == triangles.size() ? ";" : ",");
+        out += line;
+    }
+    out += "  MeshNormals {\n   " + std::to_string(vertices.size()) + ";\n";
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;%s\n", vertices[i].nx, vertices[i].ny, vertices[i].nz,
+                      i + 1 == vertices.size() ? ";" : ",");
+        out += line;
+    }
+    out += "   " + std::to_string(triangles.size()) + ";\n";
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        std::snprintf(line, sizeof line, "   3;%d,%d,%d;%s\n", triangles[i].a, triangles[i].b, triangles[i].c,
+                      i + 1 == triangles.size() ? ";" : ",");
+        out += line;
+    }
+    out += "  }\n  MeshTextureCoords {\n   " + std::to_string(vertices.size()) + ";\n";
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        std::snprintf(line, sizeof line, "   %.6f;%.6f;%s\n", vertices[i].u, vertices[i].v, i + 1 == vertices.size() ? ";" : ",");
+        out += line;
+    }
+    out += "  }\n  MeshMaterialList {\n   " + std::to_string(textures.size()) + ";\n   " + std::to_string(triangles.size()) + ";\n";
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        out += "   " + std::to_string(triangles[i].material) + (i + 1 == triangles.size() ? ";\n" : ",\n");
+    for (std::size_t m = 0; m < textures.size(); ++m)
+        out += "   {Face" + std::to_string(m + 1) + "}\n";
+    out += "  }\n }\n}\n";
+    return out;
+}
+
+// A strip of symbols smeared along the direction of spin.
+void makeBlurTexture(Kit& kit)
+{
+    constexpr int kWidth = 128, kHeight = 1024;
+    Canvas sharp(kWidth, kHeight);
+    cairo_t* cr = sharp.cr();
+    setColour(cr, Palette::kCream);
+    cairo_paint(cr);
+    constexpr SymbolArt kOrder[8] = {SymbolArt::Cherry, SymbolArt::Red7, SymbolArt::SingleBar, SymbolArt::Blue7,
+                                     SymbolArt::DoubleBar, SymbolArt::Jackpot, SymbolArt::TrebleBar, SymbolArt::Coin1};
+    for (int i = 0; i < 8; ++i)
+        drawSymbol(cr, kOrder[i], kWidth / 2.0, i * 128 + 64, 110);
+    cairo_surface_flush(sharp.surface());
+    Canvas blurred(kWidth, kHeight);
+    const int stride = cairo_image_surface_get_stride(sharp.surface());
+    const unsigned char* in = cairo_image_surface_get_data(sharp.surface());
+    unsigned char* out = cairo_image_surface_get_data(blurred.surface());
+    constexpr int kSmear = 40;
+    for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (int k = -kSmear; k <= kSmear; ++k)
+                sum += in[((k + kHeight) % kHeight) * stride + x * 4 + c];
+            for (int y = 0; y < kHeight; ++y) {
+                out[y * stride + x * 4 + c] = static_cast<unsigned char>(sum / (2 * kSmear + 1));
+                sum += in[((y + kSmear + 1) % kHeight) * stride + x * 4 + c] - in[((y - kSmear + kHeight) % kHeight) * stride + x * 4 + c];
+            }
+        }
+    cairo_surface_mark_dirty(blurred.surface());
+    kit.savePicture("blurr reel.png", blurred);
+}
+
+} // namespace
+
+void makeModels(Kit& kit)
+{
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+    std::vector<std::string> textures;
+    for (int stop = 0; stop < kStops; ++stop) {
+        textures.push_back(std::to_string(stop + 1) + ".png");
+        addFace(vertices, triangles, stop, stop, 0.0, 1.0);
+    }
+    kit.saveBytes("Reel-2.X", meshText(textures, vertices, triangles));
+
+    makeBlurTexture(kit);
+    vertices.clear();
+    triangles.clear();
+    for (int stop = 0; stop < kStops; ++stop)
+        addFace(vertices, triangles, stop, 0, stop / double(kStops), (stop + 1) / double(kStops));
+    kit.saveBytes("blurr reel model.X", meshText({"blurr reel.png"}, vertices, triangles));
+}

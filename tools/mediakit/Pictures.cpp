@@ -1,0 +1,376 @@
+// Loose pictures, sized for the places the game gives them.
+#include "tools/mediakit/Pictures.h"
+
+#include "tools/mediakit/Kit.h"
+#include "tools/mediakit/Symbols.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace Palette;
+
+// Screen places the glass shows its unlit lamps at (screen pixels; the main screen starts at 768).
+constexpr std::array<std::array<int, 2>, 8> kTrailPlaces{{
+    {979, 1385}, {987, 1315}, {937, 1269}, {968, 1204}, {980, 1118}, {924, 1064}, {974, 993}, {939, 900},
+}};
+constexpr std::array<std::array<int, 2>, 4> kNudgePlaces{{{78, 1262}, {72, 1145}, {73, 1024}, {69, 911}}};
+constexpr int kMainTop = 768;
+// The reel window of the main screen glass.
+constexpr double kWindowLeft = 140, kWindowTop = 846, kWindowRight = 884, kWindowBottom = 1316;
+constexpr double kWinLineY = 1106;
+
+void drawTrailLamp(cairo_t* cr, double cx, double cy, int number, bool lit)
+{
+    roundedRect(cr, cx - 36, cy - 26, 72, 52, 14);
+    setColour(cr, lit ? kRed : Rgb{0.22, 0.04, 0.05});
+    cairo_fill_preserve(cr);
+    setColour(cr, lit ? kGold : kDarkGold);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    drawLabel(cr, std::to_string(number), cx, cy, 34, lit ? kGold : Rgb{0.4, 0.3, 0.15}, kBlack, lit ? 2.5 : 1);
+}
+
+void drawNudgeLamp(cairo_t* cr, double cx, double cy, int number, bool lit)
+{
+    drawLamp(cr, cx, cy, 30, kBlue, lit);
+    drawLabel(cr, std::to_string(number), cx, cy, 32, lit ? kCream : Rgb{0.35, 0.4, 0.55}, kBlack, lit ? 2.5 : 1);
+}
+
+void makeBackground(Kit& kit)
+{
+    Canvas canvas(1024, 768);
+    cairo_t* cr = canvas.cr();
+    cairo_pattern_t* sky = cairo_pattern_create_radial(512, 300, 40, 512, 384, 700);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.35, 0.05, 0.12);
+    cairo_pattern_add_color_stop_rgb(sky, 1, kNight.r, kNight.g, kNight.b);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    // sunburst rays behind the feature board
+    for (int i = 0; i < 36; ++i) {
+        const double a0 = i * M_PI / 18, a1 = a0 + M_PI / 40;
+        cairo_move_to(cr, 378, 294);
+        cairo_line_to(cr, 378 + 900 * std::cos(a0), 294 + 900 * std::sin(a0));
+        cairo_line_to(cr, 378 + 900 * std::cos(a1), 294 + 900 * std::sin(a1));
+        cairo_close_path(cr);
+        setColour(cr, kGold, 0.05);
+        cairo_fill(cr);
+    }
+    kit.savePicture("Background.png", canvas);
+}
+
+void makeTopGlass(Kit& kit)
+{
+    Canvas canvas(1024, 768);
+    cairo_t* cr = canvas.cr();
+    drawGoldFrame(cr, 2, 2, 1020, 764, 24, 10);
+    // logo plate on the right of the top box, clear of the feature board on the left
+    roundedRect(cr, 700, 24, 300, 120, 20);
+    fillVerticalGradient(cr, 24, 144, kDeepRed, Rgb{0.2, 0.0, 0.02}, 0.92);
+    cairo_new_path(cr);
+    drawGoldFrame(cr, 700, 24, 300, 120, 20, 5);
+    drawLabel(cr, "TORBELLE", 850, 72, 52, kGold, kDeepRed, 3);
+    drawLabel(cr, "FRUIT MACHINE", 850, 118, 20, kCream, kBlack, 1.5);
+    for (int i = 0; i < 9; ++i)
+        drawLamp(cr, 716 + i * 33.5, 160, 7, i % 2 ? kGold : kRed, true);
+    kit.savePicture("Top_glass_1.tga", canvas);
+}
+
+// The main screen glass: dark panel, a clear reel window with the win line, unlit trail and nudge lamps.
+void makeMainGlass(Kit& kit)
+{
+    Canvas canvas(1024, 768);
+    cairo_t* cr = canvas.cr();
+    const double top = kWindowTop - kMainTop, bottom = kWindowBottom - kMainTop;
+    cairo_rectangle(cr, 0, 0, 1024, 768);
+    roundedRect(cr, kWindowLeft, top, kWindowRight - kWindowLeft, bottom - top, 18);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_pattern_t* glass = cairo_pattern_create_linear(0, 0, 1024, 768);
+    cairo_pattern_add_color_stop_rgb(glass, 0, 0.30, 0.02, 0.06);
+    cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.10, 0.01, 0.05);
+    cairo_pattern_add_color_stop_rgb(glass, 1, 0.28, 0.03, 0.05);
+    cairo_set_source(cr, glass);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glass);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    drawGoldFrame(cr, kWindowLeft - 8, top - 8, kWindowRight - kWindowLeft + 16, bottom - top + 16, 24, 8);
+    // reel dividers and the win line arrows
+    for (double x : {395.0, 637.0}) {
+        cairo_rectangle(cr, x - 3, top, 6, bottom - top);
+        setColour(cr, kBlack, 0.85);
+        cairo_fill(cr);
+    }
+    const double line = kWinLineY - kMainTop;
+    for (int side = 0; side < 2; ++side) {
+        const double x = side ? kWindowRight + 4 : kWindowLeft - 4, dir = side ? -1 : 1;
+        cairo_move_to(cr, x - dir * 24, line - 20);
+        cairo_line_to(cr, x + dir * 8, line);
+        cairo_line_to(cr, x - dir * 24, line + 20);
+        cairo_close_path(cr);
+        setColour(cr, kRed);
+        cairo_fill_preserve(cr);
+        setColour(cr, kGold);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    for (std::size_t i = 0; i < kTrailPlaces.size(); ++i)
+        drawTrailLamp(cr, kTrailPlaces[i][0], kTrailPlaces[i][1] - kMainTop, static_cast<int>(i) + 1, false);
+    for (std::size_t i = 0; i < kNudgePlaces.size(); ++i)
+        drawNudgeLamp(cr, kNudgePlaces[i][0], kNudgePlaces[i][1] - kMainTop, static_cast<int>(i) + 1, false);
+    drawLabel(cr, "TRAIL", 962, 842 - kMainTop, 22, kGold, kBlack, 2);
+    kit.savePicture("Top_glass_2.tga", canvas);
+}
+
+void makePopPanel(Kit& kit)
+{
+    Canvas canvas(1024, 64);
+    cairo_t* cr = canvas.cr();
+    cairo_rectangle(cr, 0, 0, 1024, 64);
+    fillVerticalGradient(cr, 0, 64, Rgb{0.12, 0.02, 0.04}, kBlack, 0.95);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 60, 1024, 4);
+    setColour(cr, kGold);
+    cairo_fill(cr);
+    const double boxes[2][2] = {{200, 200}, {720, 200}};
+    const char* labels[2] = {"BANK", "CREDIT"};
+    for (int i = 0; i < 2; ++i) {
+        roundedRect(cr, boxes[i][0], 10, boxes[i][1], 46, 8);
+        setColour(cr, kBlack);
+        cairo_fill_preserve(cr);
+        setColour(cr, kDarkGold);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        drawLabel(cr, labels[i], boxes[i][0] + boxes[i][1] - 34, 18, 11, kGold, kBlack, 0);
+    }
+    roundedRect(cr, 416, 14, 192, 40, 8);
+    setColour(cr, Rgb{0.05, 0.05, 0.12});
+    cairo_fill(cr);
+    kit.savePicture("POP.tga", canvas);
+}
+
+void makeLadders(Kit& kit)
+{
+    for (int i = 0; i < 8; ++i) {
+        Canvas lamp(80, 60);
+        drawTrailLamp(lamp.cr(), 40, 30, i + 1, true);
+        kit.savePicture("Trail_" + std::to_string(i + 1) + ".tga", lamp);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Canvas lamp(76, 76);
+        drawNudgeLamp(lamp.cr(), 38, 38, i + 1, true);
+        kit.savePicture("Nudge_" + std::to_string(i + 1) + ".tga", lamp);
+    }
+    Canvas nudges(130, 44);
+    roundedRect(nudges.cr(), 2, 2, 126, 40, 10);
+    setColour(nudges.cr(), kBlue);
+    cairo_fill(nudges.cr());
+    drawLabel(nudges.cr(), "NUDGES", 65, 22, 24, kCream, kBlack, 2);
+    kit.savePicture("Nudge_Nudges.TGA", nudges);
+    Canvas held(150, 40);
+    roundedRect(held.cr(), 2, 2, 146, 36, 10);
+    setColour(held.cr(), kGold);
+    cairo_fill(held.cr());
+    drawLabel(held.cr(), "TRAIL HELD", 75, 20, 20, kDeepRed, kCream, 1.5);
+    kit.savePicture("TrailHeld.tga", held);
+}
+
+void makeStakeBadges(Kit& kit)
+{
+    struct Badge { const char* member; const char* text; int width; };
+    constexpr Badge badges[] = {{"Stake50.tga", "50p", 60}, {"Stake100.tga", "\xC2\xA3" "1", 116}, {"Stake200.tga", "\xC2\xA3" "2", 175}};
+    for (const Badge& b : badges) {
+        Canvas canvas(b.width, 40);
+        cairo_t* cr = canvas.cr();
+        roundedRect(cr, 1, 1, b.width - 2, 38, 10);
+        fillVerticalGradient(cr, 0, 40, kRed, kDeepRed);
+        cairo_new_path(cr);
+        drawGoldFrame(cr, 1, 1, b.width - 2, 38, 10, 3);
+        const std::string text = std::string(b.width > 100 ? "STAKE " : "") + b.text;
+        drawLabel(cr, b.width > 150 ? "STAKE " + std::string(b.text) + " MAX" : text, b.width / 2.0, 20, 20, kGold, kBlack, 1.5);
+        kit.savePicture(b.member, canvas);
+    }
+}
+
+void makeTitles(Kit& kit)
+{
+    Canvas cash(620, 140);
+    roundedRect(cash.cr(), 4, 4, 612, 132, 30);
+    fillVerticalGradient(cash.cr(), 4, 136, Rgb{0.35, 0.0, 0.4}, Rgb{0.1, 0.0, 0.12}, 0.95);
+    cairo_new_path(cash.cr());
+    drawGoldFrame(cash.cr(), 4, 4, 612, 132, 30, 6);
+    drawLabel(cash.cr(), "DODE VUDU", 310, 70, 78, kGold, kDeepRed, 4);
+    kit.savePicture("cashgrabtitle.tga", cash);
+
+    Canvas board(900, 520);
+    cairo_t* cr = board.cr();
+    roundedRect(cr, 10, 10, 880, 500, 40);
+    fillVerticalGradient(cr, 10, 510, Rgb{0.2, 0.0, 0.05}, kNight, 0.85);
+    cairo_new_path(cr);
+    drawGoldFrame(cr, 10, 10, 880, 500, 40, 8);
+    drawLabel(cr, "TORBELLE", 450, 100, 110, kGold, kDeepRed, 5);
+    drawLabel(cr, "TRAIL TO 8 FOR A FEATURE", 450, 200, 34, kCream, kBlack, 2);
+    const char* features[3] = {"DODE VUDU", "ROVI DIRAZ", "TORBELLE BONUS"};
+    const Rgb colours[3] = {Rgb{0.7, 0.2, 0.9}, kBlue, kRed};
+    for (int i = 0; i < 3; ++i) {
+        roundedRect(cr, 60, 250 + i * 78, 780, 64, 20);
+        setColour(cr, colours[i], 0.85);
+        cairo_fill(cr);
+        drawLabel(cr, features[i], 450, 282 + i * 78, 40, kGold, kBlack, 2.5);
+    }
+    kit.savePicture("feature_Titles copy.tga", board);
+}
+
+// Prizes of each win plan panel row, by stake (Cherries ... Jackpot).
+constexpr int kRowPrizes[3][8] = {
+    {100, 200, 300, 400, 500, 1000, 2500, 10000},
+    {200, 400, 600, 800, 1000, 2000, 5000, 20000},
+    {400, 800, 1200, 1600, 2000, 4000, 10000, 40000},
+};
+constexpr int kRowWidths[8] = {84, 86, 86, 80, 80, 96, 112, 150};
+
+std::string poundsText(int pence)
+{
+    if (pence % 100 == 0)
+        return "\xC2\xA3" + std::to_string(pence / 100);
+    return std::to_string(pence) + "p";
+}
+
+void drawRowSymbols(cairo_t* cr, int row, double cx, double cy, double size)
+{
+    switch (row) {
+    case 0: drawSymbol(cr, SymbolArt::Cherry, cx, cy, size); break;
+    case 1:
+        drawSymbol(cr, SymbolArt::Red7, cx - size * 0.2, cy, size * 0.8);
+        drawSymbol(cr, SymbolArt::Blue7, cx + size * 0.2, cy, size * 0.8);
+        break;
+    case 2: drawSymbol(cr, SymbolArt::SingleBar, cx, cy, size); break;
+    case 3: drawSymbol(cr, SymbolArt::DoubleBar, cx, cy, size); break;
+    case 4: drawSymbol(cr, SymbolArt::TrebleBar, cx, cy, size); break;
+    case 5: drawSymbol(cr, SymbolArt::Blue7, cx, cy, size); break;
+    case 6: drawSymbol(cr, SymbolArt::Red7, cx, cy, size); break;
+    default: drawSymbol(cr, SymbolArt::Jackpot, cx, cy, size); break;
+    }
+}
+
+void drawWinPlanRow(Canvas& canvas, int stake, int row, bool lit)
+{
+    cairo_t* cr = canvas.cr();
+    const double w = canvas.width(), h = canvas.height();
+    roundedRect(cr, 2, 2, w - 4, h - 4, 10);
+    if (lit)
+        fillVerticalGradient(cr, 2, h - 2, Rgb{1.0, 0.9, 0.4}, Rgb{0.9, 0.4, 0.0});
+    else
+        fillVerticalGradient(cr, 2, h - 2, Rgb{0.2, 0.05, 0.08}, Rgb{0.08, 0.02, 0.04});
+    cairo_new_path(cr);
+    drawGoldFrame(cr, 2, 2, w - 4, h - 4, 10, lit ? 4 : 2);
+    drawRowSymbols(cr, row, w / 2, 44, std::min(w - 16, 70.0));
+    drawLabel(cr, poundsText(kRowPrizes[stake][row]), w / 2, h - 22, row == 7 ? 30 : 26,
+              lit ? kDeepRed : kGold, lit ? kCream : kBlack, 2);
+}
+
+} // namespace
+
+void makeGlassPictures(Kit& kit)
+{
+    makeBackground(kit);
+    makeTopGlass(kit);
+    makeMainGlass(kit);
+    makePopPanel(kit);
+    makeLadders(kit);
+    makeStakeBadges(kit);
+    makeTitles(kit);
+}
+
+void makeWinPlanPictures(Kit& kit)
+{
+    static const char* const kRows[8] = {"winplan_cherries", "winplan_mixed 7", "winplan_bar", "winplan_doublebar",
+                                         "winplan_treble bar", "winplan_blue 7", "winplan_red 7", "winplan_jackpot"};
+    static const char* const kLitRows[8] = {"winplan_cherries_L", "winplan_mixed 7_L", "winplan_bar_L",
+                                            "winplan_double bar_L", "winplan_treble bar_L", "winplan_blue 7_L",
+                                            "winplan_red 7_L", "winplan_jackpot_L"};
+    static const char* const kFolders[3] = {"", "B4-100p/", "B4-200p/"};
+    static const char* const kStakeTexts[3] = {"50p PLAY", "\xC2\xA3" "1 PLAY", "\xC2\xA3" "2 PLAY"};
+    for (int stake = 0; stake < 3; ++stake) {
+        Canvas back(1024, 150);
+        cairo_t* cr = back.cr();
+        cairo_rectangle(cr, 0, 0, 1024, 150);
+        fillVerticalGradient(cr, 0, 150, Rgb{0.15, 0.02, 0.05}, kBlack, 0.96);
+        cairo_new_path(cr);
+        drawGoldFrame(cr, 4, 4, 1016, 142, 16, 5);
+        drawLabel(cr, "WIN PLAN", 960, 30, 18, kGold, kBlack, 1.5);
+        drawLabel(cr, kStakeTexts[stake], 960, 56, 16, kCream, kBlack, 1.5);
+        kit.savePicture(std::string(kFolders[stake]) + "Winplan.tga", back);
+        for (int row = 0; row < 8; ++row) {
+            Canvas plain(kRowWidths[row], 120), lit(kRowWidths[row], 120);
+            drawWinPlanRow(plain, stake, row, false);
+            drawWinPlanRow(lit, stake, row, true);
+            kit.savePicture(std::string(kFolders[stake]) + kRows[row] + ".TGA", plain);
+            kit.savePicture(std::string(kFolders[stake]) + kLitRows[row] + ".TGA", lit);
+        }
+    }
+    Canvas lose(100, 60);
+    drawLamp(lose.cr(), 50, 30, 26, kRed, true);
+    drawLabel(lose.cr(), "LOSE", 50, 30, 22, kCream, kBlack, 2);
+    kit.savePicture("winplanlose.TGA", lose);
+}
+
+void makeButtonPictures(Kit& kit)
+{
+    struct Button { const char* member; const char* text; Rgb colour; };
+    const Button buttons[] = {
+        {"buttons\\Button_Hold_ON.tga", "HOLD", kGold},        {"buttons\\Button_Held.tga", "HELD", kGreen},
+        {"buttons\\Button_Start_ON.tga", "START", kGreen},     {"buttons\\Button_Cancel_ON.tga", "CANCEL", kRed},
+        {"buttons\\Button_Collect_ON.tga", "COLLECT", kRed},   {"buttons\\Button_Nudge_ON.tga", "NUDGE", kBlue},
+        {"buttons\\Button_Transfer_ON.tga", "TRANSFER", kBlue}, {"buttons\\Button_Gamble_ON.tga", "GAMBLE", kGold},
+        {"buttons\\Button_Exchange_ON.tga", "EXCHANGE", Rgb{0.7, 0.2, 0.9}},
+        {"buttons\\Button_Exit_ON.tga", "EXIT", kSilver},      {"buttons\\Button_BetUp_ON.tga", "BET UP", kGold},
+    };
+    for (const Button& b : buttons) {
+        Canvas canvas(132, 76);
+        cairo_t* cr = canvas.cr();
+        roundedRect(cr, 4, 8, 124, 64, 18);
+        setColour(cr, kBlack, 0.6);
+        cairo_fill(cr);
+        roundedRect(cr, 4, 2, 124, 64, 18);
+        fillVerticalGradient(cr, 2, 66, Rgb{std::fmin(1, b.colour.r + 0.35), std::fmin(1, b.colour.g + 0.35), std::fmin(1, b.colour.b + 0.35)},
+                             Rgb{b.colour.r * 0.55, b.colour.g * 0.55, b.colour.b * 0.55});
+        cairo_new_path(cr);
+        drawGoldFrame(cr, 4, 2, 124, 64, 18, 3);
+        roundedRect(cr, 14, 6, 104, 20, 10);
+        setColour(cr, kCream, 0.25);
+        cairo_fill(cr);
+        drawLabel(cr, b.text, 66, 34, std::string(b.text).size() > 6 ? 17 : 22, kCream, kBlack, 2);
+        kit.savePicture(b.member, canvas);
+    }
+}
+
+void makeReelTextures(Kit& kit)
+{
+    struct Face { const char* member; SymbolArt symbol; };
+    constexpr Face faces[] = {
+        {"cherries.tga", SymbolArt::Cherry},      {"7 - red.tga", SymbolArt::Red7},
+        {"7 - blue.tga", SymbolArt::Blue7},       {"BAR-BLACK.tga", SymbolArt::SingleBar},
+        {"BAR-DOUBLE.tga", SymbolArt::DoubleBar}, {"BAR-TREBLE.tga", SymbolArt::TrebleBar},
+        {"jackpot.tga", SymbolArt::Jackpot},      {"50p free play.tga", SymbolArt::Coin50p},
+        {"1_pound.tga", SymbolArt::Coin1},        {"2_pound.tga", SymbolArt::Coin2},
+    };
+    for (const Face& f : faces) {
+        Canvas canvas(256, 256);
+        cairo_t* cr = canvas.cr();
+        cairo_rectangle(cr, 0, 0, 256, 256);
+        fillVerticalGradient(cr, 0, 256, Rgb{0.93, 0.9, 0.82}, kCream);
+        cairo_new_path(cr);
+        drawSymbol(cr, f.symbol, 128, 128, 200);
+        kit.savePicture(f.member, canvas);
+    }
+    // The reel model's own face textures, replaced by the game at build time.
+    for (int stop = 1; stop <= 16; ++stop) {
+        Canvas canvas(32, 32);
+        setColour(canvas.cr(), kCream);
+        cairo_paint(canvas.cr());
+        kit.savePicture(std::to_string(stop) + ".png", canvas);
+    }
+}
