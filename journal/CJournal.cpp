@@ -28,10 +28,12 @@ bool beginsWith(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::size_t cacheSlotOf(const char* key, std::size_t slots)
+// Fibonacci hashing of the caller's pointer (and the element, for entries): neighbouring
+// buffers land in different slots.
+std::size_t cacheSlotOf(const char* key, std::size_t salt, std::size_t slots)
 {
-    const auto bits = reinterpret_cast<std::uintptr_t>(key);
-    return (bits ^ (bits >> 9)) % slots;
+    const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) + salt * 0x5851F42Du;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) % slots;
 }
 
 // A length-prefixed text of at most maxLength bytes; a negative length is damage too.
@@ -153,13 +155,29 @@ int CJournal::findElementIndex(const char* element) const
 {
     if (element == nullptr)
         return -1;
-    CacheSlot& slot = m_cache[cacheSlotOf(element, kCacheSlots)];
-    if (slot.key == element && slot.text == element)
+    CacheSlot& slot = m_elementCache[cacheSlotOf(element, 0, kCacheSlots)];
+    if (slot.key == element && std::strcmp(slot.text.c_str(), element) == 0)
         return slot.index;
     const int index = scanElements(element);
     if (index >= 0) {
         slot.key = element;
         slot.text = element;
+        slot.index = index;
+    }
+    return index;
+}
+
+// Entries, like elements, are only ever appended: a found entry stays the one found.
+int CJournal::findEntryIndex(int elementIndex, const char* entry) const
+{
+    CacheSlot& slot = m_entryCache[cacheSlotOf(entry, static_cast<std::size_t>(elementIndex), kCacheSlots)];
+    if (slot.key == entry && slot.element == elementIndex && std::strcmp(slot.text.c_str(), entry) == 0)
+        return slot.index;
+    const int index = findEntryIndex(m_elements[static_cast<std::size_t>(elementIndex)], entry);
+    if (index > 0) {
+        slot.key = entry;
+        slot.text = entry;
+        slot.element = elementIndex;
         slot.index = index;
     }
     return index;
@@ -173,9 +191,10 @@ int CJournal::findEntryIndex(const JournalElement& element, std::string_view ent
     return -1;
 }
 
-void CJournal::apply(JournalElement& element, JournalOp op, std::string_view entry, std::int32_t value)
+void CJournal::apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value)
 {
     m_changed = true;
+    JournalElement& element = m_elements[static_cast<std::size_t>(elementIndex)];
     JournalEntry& total = element.entries.front();
     const bool adding = op == JournalOp::Add;
     if (entry.empty()) {
@@ -184,7 +203,7 @@ void CJournal::apply(JournalElement& element, JournalOp op, std::string_view ent
     }
     if (adding)
         total.value = wrappingAdd(total.value, value);
-    const int found = findEntryIndex(element, entry);
+    const int found = cacheKey ? findEntryIndex(elementIndex, cacheKey) : findEntryIndex(element, entry);
     if (found > 0) {
         JournalEntry& named = element.entries[static_cast<std::size_t>(found)];
         named.value = adding ? wrappingAdd(named.value, value) : value;
@@ -199,7 +218,7 @@ int CJournal::update(JournalOp op, const char* element, const char* entry, std::
     if (index < 0)
         return 0;
     if (op != JournalOp::Get)
-        apply(m_elements[static_cast<std::size_t>(index)], op, entry ? std::string_view(entry) : std::string_view(), value);
+        apply(index, op, entry, entry ? std::string_view(entry) : std::string_view(), value);
     return 1;
 }
 
@@ -216,7 +235,7 @@ std::int32_t CJournal::value(const char* element, const char* entry) const
         return 0;
     if (entry == nullptr || *entry == '\0')
         return found->total();
-    const int index = findEntryIndex(*found, entry);
+    const int index = findEntryIndex(static_cast<int>(found - m_elements.data()), entry);
     return index > 0 ? found->entries[static_cast<std::size_t>(index)].value : 0;
 }
 
@@ -302,6 +321,6 @@ JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)
     m_version = parsed.version;
     for (const ParsedElement& element : parsed.elements)
         for (const ParsedEntry& entry : element.entries)
-            apply(m_elements[static_cast<std::size_t>(element.index)], JournalOp::Set, entry.name, entry.value);
+            apply(element.index, JournalOp::Set, nullptr, entry.name, entry.value);
     return JournalLoadResult::Loaded;
 }

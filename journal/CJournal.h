@@ -92,20 +92,24 @@ private:
     struct CacheSlot {
         const char* key = nullptr;   // the caller's pointer; the copy below proves the text is the same
         std::string text;
+        int element = -1;            // entry slots: the element the entry belongs to
         int index = -1;
     };
     static constexpr std::size_t kCacheSlots = 256;
 
     int findElementIndex(const char* element) const;
     int scanElements(std::string_view element) const;
+    int findEntryIndex(int elementIndex, const char* entry) const;
     int findEntryIndex(const JournalElement& element, std::string_view entry) const;
-    void apply(JournalElement& element, JournalOp op, std::string_view entry, std::int32_t value);
+    void apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value);
 
     std::vector<JournalElement> m_elements;
     std::int32_t m_version = 0;
     std::string m_versionText;
     bool m_changed = false;
     bool m_counted = false;
-    // Name to element, by the caller's pointer: the game passes the same literals over and over.
-    mutable std::array<CacheSlot, kCacheSlots> m_cache;
+    // Names to elements and entries, by the caller's pointer: the game passes the same literals
+    // over and over. Each slot keeps a copy of the text, so a reused buffer is looked up afresh.
+    mutable std::array<CacheSlot, kCacheSlots> m_elementCache;
+    mutable std::array<CacheSlot, kCacheSlots> m_entryCache;
 };
