@@ -134,7 +134,8 @@ void makePopPanel(Kit& kit)
     cairo_rectangle(cr, 0, 60, 1024, 4);
     setColour(cr, kGold);
     cairo_fill(cr);
-    const double boxes[2][2] = {{200, 200}, {720, 200}};
+    // Values are painted from x 210 (bank) and x 730 (credit); "TRAIL HELD" shows from x 851.
+    const double boxes[2][2] = {{200, 150}, {720, 126}};
     const char* labels[2] = {"BANK", "CREDIT"};
     for (int i = 0; i < 2; ++i) {
         roundedRect(cr, boxes[i][0], 10, boxes[i][1], 46, 8);
@@ -143,7 +144,7 @@ void makePopPanel(Kit& kit)
         setColour(cr, kDarkGold);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        drawLabel(cr, labels[i], boxes[i][0] + boxes[i][1] - 34, 18, 11, kGold, kBlack, 0);
+        drawLabel(cr, labels[i], boxes[i][0] + boxes[i][1] - 24, 18, 10, kGold, kBlack, 0);
     }
     roundedRect(cr, 416, 14, 192, 40, 8);
     setColour(cr, Rgb{0.05, 0.05, 0.12});
@@ -229,7 +230,8 @@ constexpr int kRowPrizes[3][8] = {
     {200, 400, 600, 800, 1000, 2000, 5000, 20000},
     {400, 800, 1200, 1600, 2000, 4000, 10000, 40000},
 };
-constexpr int kRowWidths[8] = {84, 86, 86, 80, 80, 96, 112, 150};
+constexpr int kRowWidths[8] = {84, 86, 86, 80, 80, 96, 112, 120};
+constexpr int kWinPlanWidth = 924;
 
 std::string poundsText(int pence)
 {
@@ -292,16 +294,14 @@ void makeWinPlanPictures(Kit& kit)
                                             "winplan_double bar_L", "winplan_treble bar_L", "winplan_blue 7_L",
                                             "winplan_red 7_L", "winplan_jackpot_L"};
     static const char* const kFolders[3] = {"", "B4-100p/", "B4-200p/"};
-    static const char* const kStakeTexts[3] = {"50p PLAY", "\xC2\xA3" "1 PLAY", "\xC2\xA3" "2 PLAY"};
     for (int stake = 0; stake < 3; ++stake) {
-        Canvas back(1024, 150);
+        // The panel stops short of the trail ladder, which stands at the right edge below it.
+        Canvas back(kWinPlanWidth, 150);
         cairo_t* cr = back.cr();
-        cairo_rectangle(cr, 0, 0, 1024, 150);
+        roundedRect(cr, 0, 0, kWinPlanWidth, 150, 16);
         fillVerticalGradient(cr, 0, 150, Rgb{0.15, 0.02, 0.05}, kBlack, 0.96);
         cairo_new_path(cr);
-        drawGoldFrame(cr, 4, 4, 1016, 142, 16, 5);
-        drawLabel(cr, "WIN PLAN", 960, 30, 18, kGold, kBlack, 1.5);
-        drawLabel(cr, kStakeTexts[stake], 960, 56, 16, kCream, kBlack, 1.5);
+        drawGoldFrame(cr, 4, 4, kWinPlanWidth - 8, 142, 16, 5);
         kit.savePicture(std::string(kFolders[stake]) + "Winplan.tga", back);
         for (int row = 0; row < 8; ++row) {
             Canvas plain(kRowWidths[row], 120), lit(kRowWidths[row], 120);
