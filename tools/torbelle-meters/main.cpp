@@ -1,0 +1,129 @@
+// torbelle-meters: the operator's view of a machine's journal, game settings and saved variables.
+#include "engine/CEngine.h"
+#include "tools/torbelle-meters/MetersOutput.h"
+#include "tools/torbelle-meters/MetersReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kExitRejected = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "Usage: torbelle-meters [--json] [DIR]\n"
+    "\n"
+    "Shows the stored data of a Torbelle machine: the meters of \"Journal.dat\", the statistics of\n"
+    "\"GameSettings.dat\" and the resting reel stops, payout cycle states and identity triple of\n"
+    "\"Save.dat\". Nothing in DIR is changed.\n"
+    "\n"
+    "  DIR      the variables folder (default: \"variable\" in the current folder, as the game forms it)\n"
+    "  --json   print one JSON object instead of tables; a missing or unusable file is null\n"
+    "  --help   show this text\n"
+    "\n"
+    "A missing file is reported and the rest still shown. Exit status: 0 when everything present\n"
+    "was read, 1 when a file is not this product's or is damaged, 2 for a usage error.\n";
+
+struct Arguments {
+    bool json = false;
+    bool help = false;
+    std::string folder;
+    std::string error;
+};
+
+Arguments parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+            arguments.help = true;
+        else if (argument == "--json")
+            arguments.json = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            arguments.error = "unknown option " + argument;
+        else if (!arguments.folder.empty())
+            arguments.error = "more than one folder given";
+        else
+            arguments.folder = argument;
+    }
+    return arguments;
+}
+
+std::string defaultFolder()
+{
+    CEngine::get().refreshWorkingFolder();
+    return CEngine::get().getWorkingFolder() + "/variable";
+}
+
+// The loaders log their findings; those lines go to a scratch folder removed at exit, so that
+// looking at a machine's folder never writes into it.
+class ScratchLogFolder {
+public:
+    ScratchLogFolder()
+    {
+        char pattern[] = "/tmp/torbelle-meters-XXXXXX";
+        if (::mkdtemp(pattern))
+            m_path = pattern;
+        CEngine::get().setPlatformVariablesPath(m_path.empty() ? std::string("/dev/null") : m_path);
+    }
+    ~ScratchLogFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchLogFolder(const ScratchLogFolder&) = delete;
+    ScratchLogFolder& operator=(const ScratchLogFolder&) = delete;
+
+private:
+    std::string m_path;
+};
+
+void reportProblems(const MetersData& data, bool json)
+{
+    for (const FileReport* report : { static_cast<const FileReport*>(&data.journal),
+                                      static_cast<const FileReport*>(&data.settings),
+                                      static_cast<const FileReport*>(&data.saved) }) {
+        if (report->status == FileStatus::Rejected)
+            std::fprintf(stderr, "torbelle-meters: %s: %s\n", report->path.c_str(), report->problem.c_str());
+        else if (report->status == FileStatus::Missing && json)
+            std::fprintf(stderr, "torbelle-meters: %s: missing\n", report->path.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Arguments arguments = parseArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!arguments.error.empty()) {
+        std::fprintf(stderr, "torbelle-meters: %s\n\n%s", arguments.error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    const bool named = !arguments.folder.empty();
+    const std::string folder = named ? arguments.folder : defaultFolder();
+    struct stat info {};
+    if (named && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        std::fprintf(stderr, "torbelle-meters: %s: no such folder\n", folder.c_str());
+        return kExitUsage;
+    }
+
+    const ScratchLogFolder scratch;
+    const MetersData data = readMeters(folder);
+    if (arguments.json)
+        printJson(data, stdout);
+    else
+        printTables(data, stdout);
+    reportProblems(data, arguments.json);
+    return data.anyRejected() ? kExitRejected : 0;
+}
