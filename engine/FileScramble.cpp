@@ -146,14 +146,3 @@ bool CScrambleReader::getFloat(float& value)
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }
-
-bool CScrambleReader::skip(std::size_t size)
-{
-    const char* start = nullptr;
-    if (m_key.bytes.empty() || !take(size, start)) {
-        m_failed = true;
-        return false;
-    }
-    m_key.position = static_cast<std::uint32_t>((m_key.position + size) % m_key.bytes.size());
-    return true;
-}

@@ -51,8 +51,6 @@ public:
     bool getBytes(void* out, std::size_t size);
     bool getInt32(std::int32_t& value);
     bool getFloat(float& value);
-    /// Skips size scrambled bytes (the key position runs on over them).
-    bool skip(std::size_t size);
 
     std::size_t remaining() const { return m_bytes.size() - m_offset; }
     std::size_t offset() const { return m_offset; }
