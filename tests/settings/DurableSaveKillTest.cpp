@@ -3,6 +3,7 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "journal/CJournal.h"
+#include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
 #include "settings/CUserOptions.h"
 
@@ -94,6 +95,25 @@ std::optional<std::int32_t> loadJournal(const std::string& folder)
     }
 }
 
+void saveGameSettings(std::int32_t round)
+{
+    CGameSettings& settings = CGameSettings::get();
+    settings.add("Game", static_cast<float>(round) - settings.value("Game"));   // exact while below 2^24
+    settings.save();
+}
+
+std::optional<std::int32_t> loadGameSettings(const std::string& folder)
+{
+    const std::string path = folder + "/GameSettings.dat";
+    if (!fs::exists(path))
+        return -1;
+    std::string bytes;
+    CGameSettings settings;
+    if (!readWholeFile(path, bytes) || !settings.loadFromBytes(bytes))
+        return std::nullopt;
+    return static_cast<std::int32_t>(settings.value("Game"));
+}
+
 // Several options each holding the round, so a file cut short or mixing two rounds shows.
 constexpr int kOptionLines = 8;
 
@@ -128,9 +148,10 @@ std::optional<std::int32_t> loadUserOptions(const std::string& folder)
 }
 
 const Saver kSavers[] = {
-    { "Save.dat",    saveSaved,       loadSaved },
-    { "Journal.dat", saveJournal,     loadJournal },
-    { "User.ini",    saveUserOptions, loadUserOptions },
+    { "Save.dat",         saveSaved,        loadSaved },
+    { "Journal.dat",      saveJournal,      loadJournal },
+    { "GameSettings.dat", saveGameSettings, loadGameSettings },
+    { "User.ini",         saveUserOptions,  loadUserOptions },
 };
 
 // The child: saves round after round from first on, reporting each finished round on the pipe,
