@@ -1,0 +1,350 @@
+// The shell link's connection, thread, request hand-over and the game's shell operations.
+#include "shell/ShellLink.h"
+
+#include "log/ErrorLog.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellResponder.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kComponent = "ShellLink";
+
+bool pollSocket(int socket, short events, int timeoutMs)
+{
+    pollfd fd{socket, events, 0};
+    const int ready = ::poll(&fd, 1, timeoutMs);
+    return ready > 0 && (fd.revents & (events | POLLHUP | POLLERR)) != 0;
+}
+
+bool isClosedConnection(int error)
+{
+    return error == EPIPE || error == ECONNRESET || error == ENOTCONN || error == ECONNABORTED ||
+           error == EBADF;
+}
+
+} // namespace
+
+std::unique_ptr<ShellLink> ShellLink::create(int mode, int inputLines, int lampLines, const std::string& server,
+                                             int port)
+{
+    std::unique_ptr<ShellLink> link(new ShellLink(inputLines, lampLines));
+    if (mode == kSocketMode)
+        link->connectTo(server, port);
+    link->m_running = true;   // before the thread starts, so the first request is never refused
+    link->m_thread = std::jthread([raw = link.get()](std::stop_token stop) { raw->run(stop); });
+    return link;
+}
+
+ShellLink::ShellLink(int inputLines, int lampLines)
+    : m_state(inputLines, lampLines)
+{
+}
+
+ShellLink::~ShellLink()
+{
+    shutdown();
+}
+
+void ShellLink::connectTo(const std::string& server, int port)
+{
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return;   // no socket at all: the responder transport stays
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool parsed = port > 0 && port <= 65535 && ::inet_pton(AF_INET, server.c_str(), &address.sin_addr) == 1;
+    if (!parsed || ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        m_transport = kNoTransport;
+        return;
+    }
+    m_socket = sock;
+    m_transport = kSocketTransport;
+}
+
+bool ShellLink::setResponder(Responder responder)
+{
+    if (!responder)
+        return false;
+    std::lock_guard lock(m_responderMutex);
+    m_responder = std::move(responder);
+    m_transport = kResponderTransport;
+    return true;
+}
+
+bool ShellLink::installBuiltInResponder(const ShellResponderSettings& settings, const IShellKeyboard* keyboard)
+{
+    auto responder = std::make_unique<ShellResponder>(settings, keyboard);
+    ShellResponder* raw = responder.get();
+    {
+        std::lock_guard lock(m_responderMutex);
+        // The previous built-in responder (if any) is only dropped once the new one is in place.
+        m_responder = [raw](char* buffer, std::size_t capacity) { return raw->respond(buffer, capacity); };
+        m_builtIn.swap(responder);
+        m_transport = kResponderTransport;
+    }
+    return true;
+}
+
+void ShellLink::waitMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
+{
+    if (!text || !m_running.load() || m_sendBusy.exchange(true))
+        return -1;   // only a second sending thread ever finds the slot taken
+    const std::int32_t id = m_state.nextRequestId.load();
+    if (handler) {
+        handler(0);
+        m_state.pending.add(id, std::move(handler));   // a full table drops the entry
+    }
+    const std::string framed = frameRequest(id, text);
+    m_outgoing.store(&framed);
+    while (m_outgoing.load() && m_running.load())
+        waitMs(1);
+    m_outgoing.store(nullptr);
+    if (wait) {
+        for (int waited = 0; waited < m_replyWaitMs && m_state.lastReplyId.load() != id; ++waited)
+            waitMs(1);
+    }
+    // A reply may have named a new next id meanwhile; then it stands.
+    std::int32_t expected = id;
+    m_state.nextRequestId.compare_exchange_strong(expected, id + 1);
+    m_sendBusy = false;
+    return id;
+}
+
+void ShellLink::shutdown()
+{
+    if (m_shutDown.exchange(true))
+        return;
+    if (m_running.load())
+        send("end", false);
+    m_thread.request_stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_state.pending.clear();
+    const int sock = m_socket.exchange(-1);
+    if (sock >= 0)
+        ::close(sock);
+}
+
+void ShellLink::run(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        cycle();
+        waitMs(kCycleMs);
+    }
+    m_running = false;
+}
+
+// One cycle: read (or ask the responder), then either handle what is complete or write the
+// waiting request; never both in one cycle.
+void ShellLink::cycle()
+{
+    receive();
+    if (m_buffer.isComplete()) {
+        m_buffer.walk([this](const char* message, std::size_t length) {
+            handleShellMessage(m_state, message, length);
+        });
+        return;
+    }
+    const std::string* request = m_outgoing.load();
+    if (!request)
+        return;
+    transmit(*request);
+    m_outgoing.store(nullptr);
+}
+
+void ShellLink::receive()
+{
+    const int transport = m_transport.load();
+    if (transport == kSocketTransport) {
+        if (m_socket.load() >= 0 && !m_buffer.isComplete())
+            readSocket();
+        return;
+    }
+    if (transport != kResponderTransport)
+        return;
+    std::lock_guard lock(m_responderMutex);
+    if (m_responder)
+        m_buffer.noteResponderResult(m_responder(m_buffer.data(), CShellReceiveBuffer::kCapacity));
+}
+
+void ShellLink::readSocket()
+{
+    const int sock = m_socket.load();
+    if (!pollSocket(sock, POLLIN, kCycleMs))
+        return;
+    char* target = m_buffer.readPosition();
+    const std::size_t room = m_buffer.room();
+    const ssize_t got = ::recv(sock, target, room, 0);
+    if (got > 0) {
+        m_buffer.noteRead(static_cast<std::size_t>(got));
+        return;
+    }
+    if (got == 0 || isClosedConnection(errno))
+        dropSocket("the shell closed the connection");
+}
+
+void ShellLink::transmit(const std::string& framed)
+{
+    switch (m_transport.load()) {
+    case kSocketTransport:
+        writeSocket(framed);
+        break;
+    case kResponderTransport:
+        m_buffer.placeRequest(framed);
+        break;
+    default:
+        break;   // no transport: the request is dropped
+    }
+}
+
+// Retries until every byte is out, unless the connection is gone, when the request is dropped.
+void ShellLink::writeSocket(const std::string& framed)
+{
+    std::size_t sent = 0;
+    while (sent < framed.size()) {
+        const int sock = m_socket.load();
+        if (sock < 0)
+            return;
+        if (!pollSocket(sock, POLLOUT, kCycleMs))
+            continue;
+        const ssize_t n = ::send(sock, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && isClosedConnection(errno)) {
+            dropSocket("the shell connection broke while sending");
+            return;
+        }
+    }
+}
+
+void ShellLink::dropSocket(const char* why)
+{
+    const int sock = m_socket.exchange(-1);
+    if (sock < 0)
+        return;
+    ::close(sock);
+    logError(kComponent, "Shell link lost: %s; requests are dropped from now on", why);
+}
+
+bool ShellLink::initialise(std::initializer_list<const char*> parameters)
+{
+    if (parameters.size() == 0)
+        return false;
+    std::string text = "ini?";
+    bool first = true;
+    for (const char* parameter : parameters) {
+        if (!parameter)
+            continue;
+        if (!first)
+            text += '&';
+        text += parameter;
+        first = false;
+    }
+    return send(text.c_str(), true) != -1;
+}
+
+bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
+{
+    std::uint32_t changes = 0;
+    for (int line : lines)
+        if (line >= 0 && line < m_state.lampLineCount() && m_state.lamps[line].load() != state)
+            changes |= 1u << line;
+    if (changes == 0)
+        return false;
+    const std::string text = "sops?ops=" + std::to_string(static_cast<std::int32_t>(changes)) +
+                             "&state=" + std::to_string(state);
+    if (send(text.c_str(), false) == -1)
+        return false;
+    for (int line = 0; line < m_state.lampLineCount(); ++line)
+        if (changes & (1u << line))
+            m_state.lamps[line] = state;
+    return true;
+}
+
+bool ShellLink::startPlay(std::int32_t spend)
+{
+    if (m_state.values.spendable.load() <= 0)
+        return false;
+    const std::string text = "newp?spend=" + std::to_string(spend);
+    auto acknowledge = [this](int acknowledged) { m_playStartAcknowledged = acknowledged; };
+    return send(text.c_str(), false, acknowledge) != -1;
+}
+
+bool ShellLink::endPlay()
+{
+    if (!m_playStartAcknowledged.load())
+        return false;
+    const std::int32_t win = m_unreportedWin.load();
+    const std::string text = "endp?pId=" + std::to_string(m_state.values.playId.load()) +
+                             "&win=" + std::to_string(win);
+    if (send(text.c_str(), false) == -1)
+        return false;   // the win stays unreported for the next attempt
+    m_unreportedWin.fetch_sub(win);
+    return true;
+}
+
+bool ShellLink::requestFreePlay()
+{
+    return send("freep", false) != -1;
+}
+
+void ShellLink::requestTransfer()
+{
+    if (m_state.values.transferable.load() != 0)
+        send("transfer", false);
+}
+
+std::int32_t ShellLink::addWin(std::int32_t amount)
+{
+    const std::int32_t unreported = m_unreportedWin.fetch_add(amount) + amount;
+    return m_state.values.bank.load() + unreported;
+}
+
+bool ShellLink::inputLine(int line, int value)
+{
+    if (line < 0 || line >= m_state.inputLineCount())
+        return false;
+    if (value != -1) {
+        m_state.latched[line] = value != 0;
+        return false;
+    }
+    if (m_state.latched[line].exchange(false))
+        return true;
+    return m_state.closed[line].load();
+}
+
+int ShellLink::lampState(int line) const
+{
+    if (line < 0 || line >= m_state.lampLineCount())
+        return -1;
+    return m_state.lamps[line].load();
+}
+
+bool ShellLink::modeIs(const char* name) const
+{
+    if (!name)
+        return false;
+    return ::strcasecmp(m_state.values.getMode().c_str(), name) == 0;
+}
+
+std::string ShellLink::modeIs() const
+{
+    return m_state.values.getMode();
+}

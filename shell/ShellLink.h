@@ -1,0 +1,118 @@
+// The game's link to the shell: one TCP connection (or the built-in responder), its thread and messages.
+#pragma once
+
+#include "shell/ShellFraming.h"
+#include "shell/ShellState.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class IShellKeyboard;
+class IShellWindow;
+class ShellResponder;
+struct ShellResponderSettings;
+
+/// One instance for the whole run. The main thread sends and reads the values; the link thread
+/// (every 10 ms) does all socket work, the responder, the message handler and the ack handlers.
+class ShellLink {
+public:
+    /// Transport states.
+    static constexpr int kResponderTransport = 0;
+    static constexpr int kSocketTransport = 1;
+    static constexpr int kNoTransport = 2;
+
+    static constexpr int kSocketMode = 1;
+    static constexpr int kReplyWaitMs = 5000;
+    static constexpr int kCycleMs = 10;
+
+    /// Takes the receive buffer and returns the length of a whole message it placed there, or 0.
+    using Responder = std::function<int(char* buffer, std::size_t capacity)>;
+
+    /// Mode 1 connects (blocking) to server:port; other modes leave the responder transport.
+    /// A failed connection shows only in the transport state. The link thread starts here.
+    static std::unique_ptr<ShellLink> create(int mode, int inputLines, int lampLines,
+                                             const std::string& server = "127.0.0.1", int port = 6669);
+    ~ShellLink();
+    ShellLink(const ShellLink&) = delete;
+    ShellLink& operator=(const ShellLink&) = delete;
+
+    int getTransportState() const { return m_transport.load(); }
+    /// Installs the responder and switches to the responder transport; false for an empty one.
+    bool setResponder(Responder responder);
+    /// Installs a built-in responder with its own wallet, reading the keyboard (may be null).
+    bool installBuiltInResponder(const ShellResponderSettings& settings, const IShellKeyboard* keyboard);
+
+    /// Queues a request and waits until the link thread has taken it (and, with wait, for its
+    /// reply, at most the reply wait). Returns the id used, or -1 when refused.
+    int send(const char* text, bool wait, ShellAckHandler handler = {});
+    /// Sends "end", stops the thread and closes the socket. Also run by the destructor.
+    void shutdown();
+
+    /// "ini?" with the parameters joined by "&", sent with wait; true when queued.
+    bool initialise(std::initializer_list<const char*> parameters);
+    /// Sends the lines in range whose stored state differs; false when nothing changed.
+    bool setLamps(int state, std::initializer_list<int> lines);
+    /// "newp?spend=" when spendable money is above 0; the reply acknowledges the play's start.
+    bool startPlay(std::int32_t spend);
+    /// "endp?pId=&win=" once the play's start is acknowledged; the unreported win is then 0.
+    bool endPlay();
+    bool requestFreePlay();
+    void requestTransfer();
+    /// Adds to the unreported win; returns bank plus unreported win.
+    std::int32_t addWin(std::int32_t amount);
+    /// Value -1 reads the line (a latched press first); any other value latches (non-zero) or
+    /// clears (0) a press and returns false.
+    bool inputLine(int line, int value = -1);
+    /// The lamp state last sent, or -1 outside the table.
+    int lampState(int line) const;
+    /// True when the mode text equals name, letters compared without regard to case.
+    bool modeIs(const char* name) const;
+    /// The mode text itself.
+    std::string modeIs() const;
+
+    void setWindow(IShellWindow* window) { m_state.window = window; }
+    void setQuitCallback(ShellQuitCallback callback) { m_state.quitCallback = callback; }
+
+    const ShellValues& values() const { return m_state.values; }
+    std::int32_t getUnreportedWin() const { return m_unreportedWin.load(); }
+    bool isPlayStartAcknowledged() const { return m_playStartAcknowledged.load() != 0; }
+    std::int32_t getNextRequestId() const { return m_state.nextRequestId.load(); }
+    std::int32_t getLastReplyId() const { return m_state.lastReplyId.load(); }
+    std::size_t pendingCount() const { return m_state.pending.used(); }
+    /// Shortens the wait for a reply (tests); 5000 ms normally.
+    void setReplyWaitMs(int ms) { m_replyWaitMs = ms; }
+
+private:
+    ShellLink(int inputLines, int lampLines);
+    void connectTo(const std::string& server, int port);
+    void run(std::stop_token stop);
+    void cycle();
+    void receive();
+    void readSocket();
+    void transmit(const std::string& framed);
+    void writeSocket(const std::string& framed);
+    void dropSocket(const char* why);
+    static void waitMs(int ms);
+
+    ShellState m_state;
+    std::atomic<int> m_transport{kResponderTransport};
+    std::atomic<int> m_socket{-1};                   // link thread, once connected
+    CShellReceiveBuffer m_buffer;                    // link thread
+    std::mutex m_responderMutex;                     // installed on the main thread, called on the link thread
+    Responder m_responder;
+    std::unique_ptr<ShellResponder> m_builtIn;
+    std::atomic<const std::string*> m_outgoing{nullptr};   // set by the sender, emptied by the link thread
+    std::atomic<bool> m_sendBusy{false};                   // a sender holds the slot, from queueing to return
+    std::atomic<std::int32_t> m_unreportedWin{0};          // main thread
+    std::atomic<int> m_playStartAcknowledged{0};           // the play-start ack handler
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_shutDown{false};
+    int m_replyWaitMs = kReplyWaitMs;
+    std::jthread m_thread;
+};

@@ -1,0 +1,114 @@
+// What the shell link knows: the shell's values, the input and lamp lines, request ids, pending acks.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class IShellWindow;
+
+/// Called with 0 when its request is sent (reset your acknowledged state) and 1 when the reply arrives.
+using ShellAckHandler = std::function<void(int acknowledged)>;
+/// Called on the link thread when the shell says "term".
+using ShellQuitCallback = void (*)();
+
+/// The shell's figures and settings. Written only by the message handler on the link thread, read
+/// by the game on the main thread; numbers are atomic words, texts sit behind one small mutex.
+class ShellValues {
+public:
+    static constexpr std::size_t kModeLength = 127;
+    static constexpr std::size_t kVarsRootLength = 259;
+    static constexpr std::size_t kNoteLength = 255;   // action and reason texts
+
+    std::atomic<std::int32_t> spendable{0};
+    std::atomic<std::int32_t> credit{0};
+    std::atomic<std::int32_t> bank{0};
+    std::atomic<std::int32_t> collectable{0};
+    std::atomic<std::int32_t> transferable{0};
+    std::atomic<std::int32_t> paying{0};
+    std::atomic<std::int32_t> playId{-1};
+    std::array<std::atomic<std::int32_t>, 2> stakes{};
+    std::array<std::atomic<std::int32_t>, 2> prizes{};
+    std::atomic<std::int32_t> returnPercentage{0};
+    std::atomic<float> returnPercentageReal{78.0f};
+    std::atomic<std::int32_t> gameVolume{100};
+    std::atomic<bool> cursor{false};
+    std::atomic<bool> border{false};
+    std::array<std::atomic<std::int32_t>, 4> clientRect{};   // left, top, right, bottom
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> failed{false};
+
+    std::string getMode() const;
+    std::string getVarsRoot() const;
+    std::string getAction() const;
+    std::string getReason() const;
+    /// Each cut to its field's length.
+    void setMode(std::string_view text);
+    void setVarsRoot(std::string_view text);
+    void setAction(std::string_view text);
+    void setReason(std::string_view text);
+
+private:
+    mutable std::mutex m_textMutex;
+    std::string m_mode;
+    std::string m_varsRoot;
+    std::string m_action;
+    std::string m_reason;
+};
+
+/// The requests awaiting their reply: 256 slots of {id, handler}. Filled by the sender, emptied by
+/// the link thread; a mutex keeps the two apart while a slot changes.
+class ShellPendingTable {
+public:
+    static constexpr std::size_t kSlots = 256;
+
+    /// Into the first empty slot; false (and the handler is never called) when all are taken.
+    bool add(std::int32_t id, ShellAckHandler handler);
+    /// Removes the first entry with that id and calls its handler with 1; false when none matched.
+    bool acknowledge(std::int32_t id);
+    std::size_t used() const;
+    void clear();
+
+private:
+    struct Entry {
+        bool used = false;
+        std::int32_t id = 0;
+        ShellAckHandler handler;
+    };
+
+    mutable std::mutex m_mutex;
+    std::array<Entry, kSlots> m_entries;
+    std::size_t m_used = 0;
+};
+
+/// Everything the message handler reads and writes.
+class ShellState {
+public:
+    static constexpr int kMaxLines = 32;   // the closed mask is one 32-bit word
+
+    ShellState(int inputLines, int lampLines);
+
+    ShellValues values;
+    ShellPendingTable pending;
+    std::atomic<std::int32_t> nextRequestId{1};
+    std::atomic<std::int32_t> lastReplyId{-1};
+    std::atomic<IShellWindow*> window{nullptr};
+    std::atomic<ShellQuitCallback> quitCallback{nullptr};
+
+    int inputLineCount() const { return m_inputLines; }
+    int lampLineCount() const { return m_lampLines; }
+    /// The shell's latest report for each input line (link thread writes).
+    std::array<std::atomic<bool>, kMaxLines> closed{};
+    /// Presses latched by the game itself (main thread).
+    std::array<std::atomic<bool>, kMaxLines> latched{};
+    /// The lamp state last sent for each lamp line (main thread).
+    std::array<std::atomic<std::int32_t>, kMaxLines> lamps{};
+
+private:
+    int m_inputLines;
+    int m_lampLines;
+};

@@ -1,0 +1,198 @@
+// The link over a loopback socket: ids, waits, acknowledgements, shutdown and a shell that goes away.
+#include "shell/ShellLink.h"
+
+#include "LoopbackPeer.h"
+#include "engine/CEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+class ShellLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("shell-link-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_folder);
+        CEngine::get().setPlatformVariablesPath(m_folder.string());   // the log lands here
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::unique_ptr<ShellLink> connect(LoopbackPeer& peer)
+    {
+        auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", peer.port());
+        EXPECT_EQ(link->getTransportState(), ShellLink::kSocketTransport);
+        EXPECT_TRUE(peer.waitForConnection());
+        return link;
+    }
+
+    template <typename Predicate>
+    static bool eventually(Predicate predicate, int timeoutMs = 2000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 2) {
+            if (predicate())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return predicate();
+    }
+
+    std::filesystem::path m_folder;
+};
+
+} // namespace
+
+TEST_F(ShellLinkTest, RequestIdsCountUpAndFollowNewNextId)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    EXPECT_EQ(link->send("freep", false), 1);
+    EXPECT_EQ(link->send("freep", false), 2);
+    EXPECT_TRUE(peer.waitFor("\x02" "1/freep\x03" "\x02" "2/freep\x03"));
+
+    peer.sendMessage("2/ini?mId=1234&credit=500");
+    ASSERT_TRUE(eventually([&] { return link->getLastReplyId() == 2; }));
+    EXPECT_EQ(link->send("freep", false), 1234);
+    EXPECT_EQ(link->send("freep", false), 1235);
+    EXPECT_EQ(link->values().credit.load(), 500);
+}
+
+TEST_F(ShellLinkTest, HandshakeWaitsForReplyAndLateReplyStillAcknowledges)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    link->setReplyWaitMs(300);
+
+    // A reply that never comes releases the sender after the wait.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(link->initialise({ "ver=1.2", "appId=Quillpot.B4" }));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_TRUE(peer.waitFor("\x02" "1/ini?ver=1.2&appId=Quillpot.B4\x03"));
+
+    // Play start: the ack handler runs when the reply comes, however late.
+    link->setReplyWaitMs(5000);
+    peer.sendMessage("wallet?spendable=100&credit=100");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 100; }));
+    EXPECT_TRUE(link->startPlay(50));
+    EXPECT_FALSE(link->isPlayStartAcknowledged());
+    EXPECT_FALSE(link->endPlay());
+    peer.sendMessage("2/newp?pId=77&spendable=50&credit=50");
+    ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+    EXPECT_EQ(link->values().playId.load(), 77);
+    EXPECT_EQ(link->pendingCount(), 0u);
+
+    link->addWin(120);
+    EXPECT_EQ(link->addWin(30), 150);
+    EXPECT_TRUE(link->endPlay());
+    EXPECT_EQ(link->getUnreportedWin(), 0);
+    EXPECT_TRUE(peer.waitFor("\x02" "3/endp?pId=77&win=150\x03"));
+}
+
+TEST_F(ShellLinkTest, ShutdownSendsEndBeforeStopping)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    link->shutdown();
+    EXPECT_TRUE(peer.waitFor("\x02" "1/end\x03"));
+    EXPECT_EQ(link->send("freep", false), -1);   // the thread is gone
+}
+
+TEST_F(ShellLinkTest, NoShellGivesStateTwoThenResponder)
+{
+    int freePort = 0;
+    {
+        LoopbackPeer probe;   // a port that was just free, closed again
+        freePort = probe.port();
+    }
+    auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", freePort);
+    EXPECT_EQ(link->getTransportState(), ShellLink::kNoTransport);
+    EXPECT_EQ(link->send("freep", false), 1);   // dropped, but it does not block
+    EXPECT_FALSE(link->setResponder({}));
+    EXPECT_TRUE(link->setResponder([](char*, std::size_t) { return 0; }));
+    EXPECT_EQ(link->getTransportState(), ShellLink::kResponderTransport);
+
+    auto unparsable = ShellLink::create(ShellLink::kSocketMode, 16, 16, "", 6669);
+    EXPECT_EQ(unparsable->getTransportState(), ShellLink::kNoTransport);
+    auto local = ShellLink::create(0, 16, 16);
+    EXPECT_EQ(local->getTransportState(), ShellLink::kResponderTransport);
+}
+
+TEST_F(ShellLinkTest, ShellClosingMidPlayDoesNotFreezeTheGame)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    link->setReplyWaitMs(200);
+    peer.sendMessage("wallet?spendable=100&credit=100");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 100; }));
+    EXPECT_TRUE(link->startPlay(50));
+    peer.closeConnection();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+
+    // Every later request is dropped promptly instead of waiting on the dead socket for ever.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(link->send("sops?ops=1&state=1", false), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(link->endPlay());   // its start was never acknowledged
+    link->shutdown();
+}
+
+TEST_F(ShellLinkTest, LampsSendOnlyChangesAndInputLinesLatch)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    EXPECT_TRUE(link->setLamps(1, { 7, 3, 20, -1 }));
+    EXPECT_TRUE(peer.waitFor("\x02" "1/sops?ops=136&state=1\x03"));
+    EXPECT_FALSE(link->setLamps(1, { 7, 3 }));   // nothing changes
+    EXPECT_TRUE(link->setLamps(2, { 7, 1 }));
+    EXPECT_TRUE(peer.waitFor("\x02" "2/sops?ops=130&state=2\x03"));
+    EXPECT_EQ(link->lampState(7), 2);
+    EXPECT_EQ(link->lampState(3), 1);
+    EXPECT_EQ(link->lampState(16), -1);
+
+    peer.sendMessage("/ips?closed=128");
+    ASSERT_TRUE(eventually([&] { return link->inputLine(7); }));
+    EXPECT_FALSE(link->inputLine(5, 1));   // a latched press is read once
+    EXPECT_TRUE(link->inputLine(5));
+    EXPECT_FALSE(link->inputLine(5));
+    EXPECT_FALSE(link->inputLine(16, 1));
+    EXPECT_FALSE(link->inputLine(16));
+}
+
+TEST_F(ShellLinkTest, TermCallsQuitCallbackAndModeComparesWithoutCase)
+{
+    static std::atomic<int> quits{0};
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    link->setQuitCallback([] { ++quits; });
+    peer.sendMessage("/wallet?mode=Demo");
+    peer.sendMessage("/term");
+    ASSERT_TRUE(eventually([&] { return quits.load() == 1; }));
+    EXPECT_TRUE(link->values().terminated.load());
+    EXPECT_TRUE(link->modeIs("demo"));
+    EXPECT_FALSE(link->modeIs("live"));
+    EXPECT_EQ(link->modeIs(), "Demo");
+}
+
+TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyButEndPlayFollowsTheLastAck)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    EXPECT_FALSE(link->startPlay(50));   // spendable 0
+    peer.sendMessage("wallet?spendable=50");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 50; }));
+    EXPECT_TRUE(link->startPlay(50));
+    peer.sendMessage("1/newp?pId=3&spendable=0");
+    ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+    EXPECT_FALSE(link->startPlay(50));
+    EXPECT_TRUE(link->endPlay());
+    EXPECT_TRUE(peer.waitFor("\x02" "2/endp?pId=3&win=0\x03"));
+}
