@@ -7,12 +7,21 @@
 
 namespace {
 
-constexpr std::string_view kStartText = "<<Torbelle machine options: scrambled switches, see torbelle-config>>#";
-constexpr std::string_view kEndText = "<<end of Torbelle options>>###";
-constexpr std::string_view kKeyText = "Qv7#tB9!mWz";
-static_assert(kStartText.size() == COptionBlock::kStartSignatureLength);
-static_assert(kEndText.size() == COptionBlock::kEndSignatureLength);
-static_assert(kKeyText.size() == COptionBlock::kKeyLength);
+// The texts are written backwards and only turned round during compilation, so that the program
+// file holds them forwards in one place alone: the block (a search of the file cannot hit a stray copy).
+// Forwards they read "<<Torbelle machine options: scrambled switches, see torbelle-config>>#",
+// "<<end of Torbelle options>>###" and, for the key, "Qv7#tB9!mWz".
+constexpr std::string_view kStartBackwards = "#>>gifnoc-ellebrot ees ,sehctiws delbmarcs :snoitpo enihcam ellebroT<<";
+constexpr std::string_view kEndBackwards = "###>>snoitpo ellebroT fo dne<<";
+constexpr std::string_view kKeyBackwards = "zWm!9Bt#7vQ";
+static_assert(kStartBackwards.size() == COptionBlock::kStartSignatureLength);
+static_assert(kEndBackwards.size() == COptionBlock::kEndSignatureLength);
+static_assert(kKeyBackwards.size() == COptionBlock::kKeyLength);
+
+consteval unsigned char forwardsAt(std::string_view backwards, std::size_t i)
+{
+    return static_cast<unsigned char>(backwards[backwards.size() - 1 - i]);
+}
 
 constexpr unsigned char kFiller = 0x00;
 
@@ -24,28 +33,29 @@ constexpr std::array<unsigned char, 11> kShippedValues{{
     0, 0, 0, 0, 0, 0, 0, 0,
 }};
 
-constexpr std::size_t kShippedSize = COptionBlock::kHeaderLength + kShippedValues.size() * 3 + kEndText.size();
+constexpr std::size_t kShippedSize =
+    COptionBlock::kHeaderLength + kShippedValues.size() * 3 + COptionBlock::kEndSignatureLength;
 
 struct ShippedBlock {
     unsigned char bytes[kShippedSize];
 };
 
-constexpr ShippedBlock buildShipped()
+consteval ShippedBlock buildShipped()
 {
     ShippedBlock block{};
     std::size_t at = 0;
-    for (char c : kStartText)
-        block.bytes[at++] = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < kStartBackwards.size(); ++i)
+        block.bytes[at++] = forwardsAt(kStartBackwards, i);
     block.bytes[at++] = kFiller;
     block.bytes[at++] = static_cast<unsigned char>(kShippedValues.size());
     std::size_t position = 0;
     for (unsigned char value : kShippedValues) {
         block.bytes[at++] = 1;
         block.bytes[at++] = 0;
-        block.bytes[at++] = static_cast<unsigned char>(value + kKeyText[position++ % kKeyText.size()]);
+        block.bytes[at++] = static_cast<unsigned char>(value + forwardsAt(kKeyBackwards, position++ % kKeyBackwards.size()));
     }
-    for (char c : kEndText)
-        block.bytes[at++] = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < kEndBackwards.size(); ++i)
+        block.bytes[at++] = forwardsAt(kEndBackwards, i);
     return block;
 }
 
@@ -53,19 +63,20 @@ constexpr ShippedBlock buildShipped()
 // no read of them may be folded at compile time: the object is volatile and read byte by byte.
 [[gnu::used]] const volatile ShippedBlock g_shippedBlock = buildShipped();
 
-// The signatures are kept masked so that the block is the only place the program holds them whole.
+// For use at run time the texts are kept forwards but masked; the mask is read through a volatile
+// so the compiler cannot unmask them into a plain copy.
 constexpr unsigned char kMask = 0x5c;
 template <std::size_t N>
-constexpr std::array<unsigned char, N> masked(std::string_view text)
+consteval std::array<unsigned char, N> masked(std::string_view backwards)
 {
     std::array<unsigned char, N> out{};
     for (std::size_t i = 0; i < N; ++i)
-        out[i] = static_cast<unsigned char>(text[i]) ^ kMask;
+        out[i] = forwardsAt(backwards, i) ^ kMask;
     return out;
 }
-constexpr auto kMaskedStart = masked<kStartText.size()>(kStartText);
-constexpr auto kMaskedEnd = masked<kEndText.size()>(kEndText);
-constexpr auto kMaskedKey = masked<kKeyText.size()>(kKeyText);
+constexpr auto kMaskedStart = masked<COptionBlock::kStartSignatureLength>(kStartBackwards);
+constexpr auto kMaskedEnd = masked<COptionBlock::kEndSignatureLength>(kEndBackwards);
+constexpr auto kMaskedKey = masked<COptionBlock::kKeyLength>(kKeyBackwards);
 volatile unsigned char g_mask = kMask;
 
 template <std::size_t N>
