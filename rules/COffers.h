@@ -1,0 +1,45 @@
+// The offers armed between plays: holds, reel wins, trail wins and free nudges, paced by the
+// payout banks.
+#pragma once
+
+#include "rules/WinPlan.h"
+
+class CPayoutCycles;
+class RulesContext;
+
+/// Kinds of offerPending: any hold or reel-win offer (or a full trail); any trail offer.
+enum OfferFamily : int { kOfferReelOrHold = 1, kOfferTrail = 2 };
+
+class COffers {
+public:
+    COffers(RulesContext& context, CPayoutCycles& cycles);
+
+    /// Decides what the coming play may give; the draws happen in a fixed order.
+    void makeOffers();
+    bool offerPending(int kind) const;
+
+    /// Feature tiers' prize ranges, in pence.
+    static constexpr int kTierMinimum[3] = { 400, 900, 1800 };
+    static constexpr int kTierMaximum[3] = { 1500, 3500, 7000 };
+
+private:
+    void updateFeatureLatch();
+    void updateTrailHold();
+    void offerHolds();
+    void offerShowingWin(bool& lineWins);
+    void offerPairAfterNudges(bool lineWins, WinInfo& pair);
+    void offerPairHeldAgain(WinInfo& pair);
+    void offerTrailFour(int base);
+    void offerTrailTotal(int base);
+    void disableHolds();
+    void clearHoldFields();
+    void offerReelWin(bool due);
+    int drawReelWinRow();
+    void offerTrailWin();
+    int drawTrailPrize(int tier);
+    void offerFreeNudges();
+    void announceHoldOffer();
+
+    RulesContext& m_context;
+    CPayoutCycles& m_cycles;
+};

@@ -1,0 +1,511 @@
+// Outcome selection.
+#include "rules/COutcome.h"
+
+#include "rules/NudgeCompositions.h"
+#include "rules/ReelSet.h"
+#include "rules/RulesContext.h"
+
+namespace {
+
+constexpr int kPlaceWinAttempts = 128;
+constexpr int kDropInTries = 129;
+constexpr int kNudgableTries = 65;
+constexpr int kFreeSearchTries = 4097;
+constexpr float kSpinSpeedRpm = -40.0f;
+constexpr std::array<float, kReelCount> kDropInStartWindows{ 4.5f, 4.1f, 4.5f };
+
+int wrapStop(int stop)
+{
+    return ((stop % kStopsPerReel) + kStopsPerReel) % kStopsPerReel;
+}
+
+bool rowShows(const WinPlanEntry& row, int symbol)
+{
+    for (int i = 0; i < row.count; ++i)
+        if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
+    return false;
+}
+
+} // namespace
+
+COutcome::COutcome(RulesContext& context)
+    : m_context(context)
+{
+}
+
+int COutcome::numberAt(int reel, int stop) const
+{
+    return trailNumberOf(m_context.codeAt(reel, wrapStop(stop)));
+}
+
+int COutcome::symbolAt(int reel, int stop) const
+{
+    return symbolOf(m_context.codeAt(reel, wrapStop(stop)));
+}
+
+int COutcome::pickStop(int reel, int symbol)
+{
+    if (symbol < 0)
+        symbol = static_cast<int>(m_context.random(7)) + 1;
+    if (reel < 0 || reel >= kReelCount || symbol < 1 || symbol > 10)
+        return -1;
+    const int trail = m_context.record().trail.position;
+    // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
+    for (;;) {
+        const int stop = static_cast<int>(m_context.random(kStopsPerReel));
+        const int code = m_context.codeAt(reel, stop);
+        if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < 8 || trail >= 8))
+            return stop;
+    }
+}
+
+void COutcome::placeRowOnReel(const WinPlanEntry& row, int winIndex, int reel, ReelStops& symbols)
+{
+    ReelStops& targets = m_context.record().spin.targets;
+    auto& target = targets[static_cast<std::size_t>(reel)];
+    switch (winIndex) {
+    case kRowMixed7s: {
+        int symbol = row.symbols[m_context.random(2)];
+        if (reel == 2)   // never three sevens of one colour
+            while (symbols[0] == symbols[1] && symbol == symbols[0])
+                symbol = row.symbols[m_context.random(2)];
+        symbols[static_cast<std::size_t>(reel)] = symbol;
+        target = pickStop(reel, symbol);
+        break;
+    }
+    case kRow50p:
+    case kRow1Pound:
+    case kRow2Pound:
+        if (reel == winIndex - kRow50p) {
+            target = pickStop(reel, row.symbols[0]);
+        } else {
+            do target = pickStop(reel, -1);
+            while (target == 15);
+        }
+        break;
+    case kRowAllCash:
+        target = pickStop(reel, 8 + reel);
+        break;
+    default:
+        target = pickStop(reel, row.symbols[0]);
+        break;
+    }
+}
+
+bool COutcome::trailCheckPasses(const ReelStops& stops) const
+{
+    const int trail = m_context.record().trail.position;
+    int running = trail;
+    bool hitsFour = false;
+    for (int r = 0; r < kReelCount; ++r) {
+        running += numberAt(r, stops[static_cast<std::size_t>(r)]);
+        if (running == 4)
+            hitsFour = true;
+    }
+    return !hitsFour || running >= 8;
+}
+
+bool COutcome::placeWin(int winIndex, bool checkTrail)
+{
+    const WinPlan* plan = m_context.winPlan();
+    if (!plan || winIndex < 0 || winIndex >= kWinRows)
+        return false;
+    const WinPlanEntry& row = (*plan)[static_cast<std::size_t>(winIndex)];
+    ReelStops& targets = m_context.record().spin.targets;
+    ReelSet& reels = m_context.reels();
+    for (int attempt = 0; attempt < kPlaceWinAttempts; ++attempt) {
+        ReelStops symbols{};
+        for (int r = 0; r < kReelCount; ++r) {
+            if (reels.isHeld(r)) {
+                targets[static_cast<std::size_t>(r)] = reels.stopOf(r);
+                symbols[static_cast<std::size_t>(r)] = symbolAt(r, targets[static_cast<std::size_t>(r)]);
+            } else {
+                placeRowOnReel(row, winIndex, r, symbols);
+            }
+        }
+        WinInfo line;
+        // A losing line also reports win index 0, so the line must win as well.
+        if (!m_context.evaluateLine(targets.data(), &line) || line.winIndex != winIndex)
+            continue;
+        if (!checkTrail || trailCheckPasses(targets))
+            return true;
+    }
+    return false;
+}
+
+bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
+{
+    const ReelStops from = stops ? ReelStops{ stops[0], stops[1], stops[2] } : m_context.currentStops();
+    WinInfo best;
+    if (const WinPlan* plan = m_context.winPlan()) {
+        for (std::size_t i = 0; i < plan->size(); ++i) {
+            const WinPlanEntry& row = (*plan)[i];
+            const int index = static_cast<int>(i);
+            const bool singleCash = index >= kRow50p && index <= kRow2Pound;
+            WinInfo candidate;
+            int totalSteps = 0;
+            for (int r = 0; r < kReelCount; ++r) {
+                const int stop = from[static_cast<std::size_t>(r)];
+                int steps = 0;
+                int numbers = numberAt(r, stop);
+                if (!singleCash || r == index - kRow50p) {
+                    while (steps < kStopsPerReel && !rowShows(row, symbolAt(r, stop - steps))) {
+                        ++steps;
+                        numbers += numberAt(r, stop - steps);
+                    }
+                    if (steps == kStopsPerReel)
+                        steps = kStopsPerReel + 1;   // the reel never shows the row
+                }
+                candidate.nudges[static_cast<std::size_t>(r)] = steps;
+                candidate.number[static_cast<std::size_t>(r)] = numbers;
+                candidate.totalNumber += numbers;
+                candidate.symbol[static_cast<std::size_t>(r)] = row.symbols[static_cast<std::size_t>(r % row.count)];
+                totalSteps += steps;
+            }
+            if (totalSteps > maxNudges)
+                continue;
+            candidate.value = rowValue(row, m_context.playStake());
+            candidate.winIndex = index;
+            if (candidate.value > best.value)
+                best = candidate;
+        }
+    }
+    if (out)
+        *out = best;
+    return best.value > 0;
+}
+
+int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
+{
+    int best = 0;
+    for (const NudgeShare& share : nudgeCompositions(n)) {
+        int sum = 0;
+        for (int r = 0; r < kReelCount; ++r)
+            for (int k = includeLine ? 0 : 1; k <= share[static_cast<std::size_t>(r)]; ++k)
+                sum += numberAt(r, stops[r] - k);
+        if (sum > best)
+            best = sum;
+    }
+    return best;
+}
+
+bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
+{
+    const int trail = m_context.record().trail.position;
+    for (int k = 1; k <= n; ++k) {
+        for (const NudgeShare& share : nudgeCompositions(k)) {
+            int running = trail;
+            for (int r = 0; r < kReelCount; ++r)
+                for (int j = 1; j <= share[static_cast<std::size_t>(r)]; ++j) {
+                    running += numberAt(r, stops[r] - j);
+                    if (running == 4)
+                        return true;
+                }
+        }
+    }
+    return false;
+}
+
+void COutcome::sendReels(const ReelStops& targets)
+{
+    m_context.record().spin.targets = targets;
+    m_context.reels().spinTo(1, targets.data(), 1, kSpinSpeedRpm);
+}
+
+bool COutcome::applyHolds()
+{
+    PlayRecord& record = m_context.record();
+    SpinState& spin = record.spin;
+    ReelSet& reels = m_context.reels();
+    if (!spin.holdsEnabled) {
+        spin.consecutiveHolds = 0;
+        spin.heldMask = 0;
+        reels.setHeld(-1, false);
+        return false;
+    }
+    ReelStops codes{};
+    int mask = 0;
+    for (int r = 0; r < kReelCount; ++r) {
+        const bool held = spin.held[static_cast<std::size_t>(r)];
+        reels.setHeld(r, held);
+        codes[static_cast<std::size_t>(r)] = m_context.codeAt(r, -1);
+        if (held)
+            mask |= 1 << r;
+    }
+    if (mask == 0) {
+        spin.consecutiveHolds = 0;
+    } else {
+        bool same = mask == 3 || mask == 5 || mask == 6;
+        for (int r = 0; r < kReelCount; ++r)
+            if ((mask & (1 << r)) && codes[static_cast<std::size_t>(r)] != spin.previousHeldCodes[static_cast<std::size_t>(r)])
+                same = false;
+        spin.consecutiveHolds = mask == spin.heldMask && same ? spin.consecutiveHolds + 1 : 1;
+        spin.previousHeldCodes = codes;
+    }
+    spin.heldMask = mask;
+
+    if (record.trail.heldCount > 0 && record.offers.trailWinHold.set) {
+        int total = record.trail.position;
+        for (int r = 0; r < kReelCount; ++r)
+            if (mask & (1 << r))
+                total += trailNumberOf(codes[static_cast<std::size_t>(r)]);
+        if (total >= 8)
+            m_context.count("TrailWin-Hold[Taken]");
+    }
+    if (mask != 7)
+        return false;
+    sendReels(m_context.currentStops());   // nothing moves
+    if (record.offers.holdOnWin.set)
+        m_context.count("Hold-OnWin[Taken]", winRowName(record.offers.holdOnWin.winIndex));
+    return true;
+}
+
+void COutcome::setTimings()
+{
+    ReelSet& reels = m_context.reels();
+    float delay = 1.25f;
+    for (int r = 0; r < kReelCount; ++r) {
+        if (reels.isHeld(r)) {
+            reels.setSpinDelay(0.0f, r);
+        } else {
+            reels.setSpinDelay(delay, r);
+            delay += 0.4f;
+        }
+    }
+    reels.setStartWindow(0.25f, -1);
+}
+
+COutcome::Next COutcome::takeHold3OnAPair()
+{
+    PlayRecord& record = m_context.record();
+    SpinState& spin = record.spin;
+    RowOffer& offer = record.offers.hold3OnAPair;
+    const WinPlan* plan = m_context.winPlan();
+    const bool taken = plan && spin.consecutiveHolds == 3 && spin.heldMask == offer.heldMask &&
+                       offer.winIndex >= 0 && offer.winIndex < kWinRows;
+    if (!taken) {
+        offer = RowOffer{};
+        return Next::Search;
+    }
+    const WinPlanEntry& row = (*plan)[static_cast<std::size_t>(offer.winIndex)];
+    ReelStops targets = m_context.currentStops();
+    for (int r = 0; r < kReelCount; ++r)
+        if (!m_context.reels().isHeld(r))
+            targets[static_cast<std::size_t>(r)] =
+                pickStop(r, row.symbols[m_context.random(static_cast<std::uint32_t>(row.count))]);
+    spin.consecutiveHolds = 0;
+    spin.heldMask = 0;
+    m_context.count("Hold-3OnAPair[Taken]", row.name);
+    offer = RowOffer{};
+    sendReels(targets);
+    return Next::Done;
+}
+
+bool COutcome::tryReelDropIn()
+{
+    PlayRecord& record = m_context.record();
+    DropInOffer& offer = record.offers.reelWinDropIn;
+    const int winIndex = offer.winIndex;
+    const int distance = offer.dropDistance;
+    offer = DropInOffer{};
+    ReelSet& reels = m_context.reels();
+    for (int attempt = 0; attempt < kDropInTries; ++attempt) {
+        if (!placeWin(winIndex, true))
+            continue;
+        ReelStops nearMiss = record.spin.targets;
+        int reel = 0;
+        do reel = static_cast<int>(m_context.random(3));
+        while (reels.isHeld(reel));
+        nearMiss[static_cast<std::size_t>(reel)] = wrapStop(nearMiss[static_cast<std::size_t>(reel)] + distance);
+        WinInfo line;
+        const bool wins = m_context.evaluateLine(nearMiss.data(), &line);
+        const int total = record.trail.position + line.totalNumber;
+        if (wins || total >= 8 || total == 4)
+            continue;
+        reels.setBounce(0.1f, 1.0f, reel);
+        sendReels(nearMiss);
+        reels.setBounce(0.035f, 0.35f, -1);
+        reels.setStartWindow(kDropInStartWindows[static_cast<std::size_t>(reel)], reel);
+        reels.saveState();
+        reels.setPositions(nearMiss.data());
+        reels.addMotion(reel, -1, -1.0f);
+        reels.restoreState();
+        m_context.count("ReelWin-DropIn[Taken]", winRowName(winIndex));
+        offer.set = true;   // tells the presentation a drop-in is running
+        offer.winIndex = winIndex;
+        offer.dropDistance = distance;
+        return true;
+    }
+    return false;
+}
+
+bool COutcome::tryNudgable()
+{
+    PlayRecord& record = m_context.record();
+    SpinState& spin = record.spin;
+    const int winIndex = record.offers.reelWinNudgable.winIndex;
+    const WinPlan* plan = m_context.winPlan();
+    if (!plan || winIndex < 0 || winIndex >= kWinRows)
+        return false;
+    const int prize = rowValue((*plan)[static_cast<std::size_t>(winIndex)], m_context.playStake());
+    const bool singleCash = winIndex >= kRow50p && winIndex <= kRow2Pound;
+    for (int attempt = 0; attempt < kNudgableTries; ++attempt) {
+        if (!placeWin(winIndex, true))
+            continue;
+        ReelStops copy = spin.targets;
+        const int n = static_cast<int>(m_context.random(4)) + 1;
+        for (int step = 0; step < n; ++step) {
+            // A single cash win always needs its own reel nudged first.
+            const int reel = step == 0 && singleCash ? winIndex - kRow50p : static_cast<int>(m_context.random(3));
+            copy[static_cast<std::size_t>(reel)] = wrapStop(copy[static_cast<std::size_t>(reel)] + 1);
+        }
+        findNudgeWin(copy.data(), n, &spin.nudgeTarget);
+        const bool wins = m_context.evaluateLine(copy.data(), nullptr);
+        const int maxTrail = maxTrailWithNudges(copy.data(), n, true);
+        const bool hitsFour = trailHitsFourWithNudges(copy.data(), n);
+        if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= 8 || hitsFour)
+            continue;
+        sendReels(copy);
+        spin.nudgesAvailable = true;
+        spin.nudgeCount = n;
+        if (n > 1 && m_context.chance(20)) {
+            m_context.count("Nudges-Bonus[Offer]");
+            --spin.nudgeCount;
+            spin.bonusNudge = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+COutcome::Next COutcome::honourOffer()
+{
+    PlayRecord& record = m_context.record();
+    OfferRecords& offers = record.offers;
+    if (offers.holdOnWin.set) {
+        offers.holdOnWin = RowOffer{};
+        return Next::Search;   // the held reels keep the win's symbols
+    }
+    if (offers.hold3OnAPair.set)
+        return takeHold3OnAPair();
+    if (offers.reelWinDropIn.set)
+        return tryReelDropIn() ? Next::Done : Next::Search;
+    if (offers.reelWinStraight.set) {
+        const int winIndex = offers.reelWinStraight.winIndex;
+        offers.reelWinStraight = RowOffer{};
+        if (!placeWin(winIndex, true))
+            return Next::Search;
+        m_context.count("ReelWin-Straight[Taken]", winRowName(winIndex));
+        sendReels(record.spin.targets);
+        return Next::Done;
+    }
+    if (offers.reelWinNudgable.set)
+        return tryNudgable() ? Next::Done : Next::Search;
+    if (offers.holdAfterNudge.set) {
+        const int winIndex = offers.holdAfterNudge.winIndex;
+        offers.holdAfterNudge = RowOffer{};
+        if (!record.spin.holdsEnabled || record.spin.heldMask != 0 || !placeWin(winIndex, false))
+            return Next::Search;
+        sendReels(record.spin.targets);
+        m_context.count("Hold-AfterNudge[Taken]", winRowName(winIndex));
+        return Next::Done;
+    }
+    if (offers.trailWinDropIn.set) {
+        if (placeWin(kRowAllCash, false)) {
+            sendReels(record.spin.targets);
+            return Next::Done;
+        }
+        offers.trailWinDropIn = TrailOffer{};
+    }
+    return Next::Search;
+}
+
+bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
+{
+    PlayRecord& record = m_context.record();
+    OfferRecords& offers = record.offers;
+    SpinState& spin = record.spin;
+    const int trail = record.trail.position;
+    const int t = trail + line.totalNumber;
+    if (t == 4)
+        return offers.trailFour.set;
+    if (offers.freeNudges) {
+        const int n = static_cast<int>(m_context.random(4)) + 1;
+        if (findNudgeWin(stops.data(), n, nullptr))
+            return false;
+        const int reach = trail + maxTrailWithNudges(stops.data(), n, true);
+        if (reach >= 8 || reach == 4)
+            return false;
+        if (trailHitsFourWithNudges(stops.data(), n) && !offers.trailFour.set)
+            return false;
+        spin.nudgesAvailable = true;
+        spin.nudgeCount = n;
+        offers.freeNudges = false;
+        return true;
+    }
+    if (offers.trailWinNudge.set) {
+        const int n = static_cast<int>(m_context.random(4)) + 1;
+        if (findNudgeWin(stops.data(), n, nullptr) || trail + maxTrailWithNudges(stops.data(), n, true) < 8)
+            return false;
+        spin.nudgesAvailable = true;
+        spin.nudgeCount = n;
+        return true;
+    }
+    if (offers.trailWinHold.set && line.totalNumber >= 1)
+        return true;
+    return t < 8;
+}
+
+void COutcome::failSafeStops(ReelStops& stops)
+{
+    for (int r = 0; r < kReelCount; ++r) {
+        int stop = 0;
+        do stop = static_cast<int>(m_context.random(15));
+        while (numberAt(r, stop) != 0 || (r > 0 && stop == stops[static_cast<std::size_t>(r - 1)]));
+        stops[static_cast<std::size_t>(r)] = stop;
+    }
+}
+
+void COutcome::freeSearch()
+{
+    ReelSet& reels = m_context.reels();
+    ReelStops stops{};
+    for (int attempt = 0; attempt < kFreeSearchTries; ++attempt) {
+        for (int r = 0; r < kReelCount; ++r)
+            stops[static_cast<std::size_t>(r)] = reels.isHeld(r) ? reels.stopOf(r) : static_cast<int>(m_context.random(kStopsPerReel));
+        WinInfo line;
+        if (m_context.evaluateLine(stops.data(), &line))
+            continue;
+        if (acceptFree(stops, line)) {
+            sendReels(stops);
+            return;
+        }
+    }
+    m_context.count("FindPosition[Failed]");
+    failSafeStops(stops);
+    PlayRecord& record = m_context.record();
+    record.offers.trailWinNudge = TrailOffer{};
+    record.offers.trailWinHold = TrailOffer{};
+    record.offers.freeNudges = false;
+    record.spin.nudgesAvailable = false;
+    sendReels(stops);
+}
+
+void COutcome::decideSpin()
+{
+    PlayRecord& record = m_context.record();
+    SpinState& spin = record.spin;
+    spin.nudgesAvailable = false;
+    spin.nudgeCount = 0;
+    spin.bonusNudge = false;
+    spin.nudgePhase = false;
+
+    const bool allHeld = applyHolds();
+    setTimings();
+    if (!allHeld && honourOffer() == Next::Search)
+        freeSearch();
+
+    record.trail.counted = {};
+    record.nudgesGiven = false;
+    record.featureWon = false;
+}

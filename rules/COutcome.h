@@ -1,0 +1,50 @@
+// Outcome selection: each play's three stops chosen before the reels move, from the armed offer
+// or by a search for a losing position that respects the trail, and the searches around it.
+#pragma once
+
+#include "rules/WinPlan.h"
+
+#include <array>
+
+class RulesContext;
+
+using ReelStops = std::array<int, kReelCount>;
+
+class COutcome {
+public:
+    explicit COutcome(RulesContext& context);
+
+    /// Decides the play and queues the spins; one call per play.
+    void decideSpin();
+    /// A random stop of reel showing symbol (-1: one of 1..7) that leaves an unfinished trail
+    /// unfinished; -1 for a reel or symbol out of range.
+    int pickStop(int reel, int symbol);
+    /// Sets the targets so the line shows exactly that win; false after 128 attempts.
+    bool placeWin(int winIndex, bool checkTrail);
+    /// The best win at most maxNudges nudges reach from stops (null: the present stops).
+    bool findNudgeWin(const int* stops, int maxNudges, WinInfo* out);
+    /// The most trail numbers any sharing of n nudges brings onto the line.
+    int maxTrailWithNudges(const int* stops, int n, bool includeLine);
+    /// True when some sharing of 1..n nudges makes the trail stand on exactly 4 on the way.
+    bool trailHitsFourWithNudges(const int* stops, int n);
+
+private:
+    enum class Next { Done, Search };
+
+    int numberAt(int reel, int stop) const;
+    int symbolAt(int reel, int stop) const;
+    bool applyHolds();
+    void setTimings();
+    Next honourOffer();
+    Next takeHold3OnAPair();
+    bool tryReelDropIn();
+    bool tryNudgable();
+    void placeRowOnReel(const WinPlanEntry& row, int winIndex, int reel, ReelStops& symbols);
+    bool trailCheckPasses(const ReelStops& stops) const;
+    void freeSearch();
+    bool acceptFree(const ReelStops& stops, const WinInfo& line);
+    void failSafeStops(ReelStops& stops);
+    void sendReels(const ReelStops& targets);
+
+    RulesContext& m_context;
+};

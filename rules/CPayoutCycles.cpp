@@ -1,0 +1,292 @@
+// Payout cycles and banks.
+#include "rules/CPayoutCycles.h"
+
+#include "journal/CJournal.h"
+#include "rules/IRulesPresentation.h"
+#include "rules/IShellMoney.h"
+#include "rules/ReelStrips.h"
+#include "rules/RulesContext.h"
+#include "settings/CGameSettings.h"
+#include "settings/CSavedVariables.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::array<int, 10> kFeatureDueOdds{ 4, 3, 4, 3, 4, 3, 4, 3, 8, 100 };
+constexpr std::array<int, 10> kReelWinDueOdds{ 11, 12, 15, 14, 13, 15, 11, 17, 25, 85 };
+constexpr std::array<std::int32_t, 4> kJackpotsPerCycle{ 1, 1, 2, 1 };
+constexpr std::array<const char*, 3> kFeatureElements{ "CashGrab", "LootShoot", "Torbelle" };
+constexpr std::array<const char*, 10> kLevelNames{
+    "Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9",
+};
+
+CPayoutCycles* s_resetTarget = nullptr;
+
+void resetInstalledCycles(const char* /*name*/)
+{
+    if (s_resetTarget)
+        s_resetTarget->resetCycles();
+}
+
+/// 100 - truncate(now / start * 100): the share of a bank already spent; 0 for an empty start.
+int percentSpent(std::int32_t now, std::int32_t start)
+{
+    if (start <= 0)
+        return 0;
+    return 100 - static_cast<int>(static_cast<double>(now) / static_cast<double>(start) * 100.0);
+}
+
+std::uint32_t nonNegative(int n)
+{
+    return n > 0 ? static_cast<std::uint32_t>(n) : 0u;
+}
+
+} // namespace
+
+CPayoutCycles::CPayoutCycles(RulesContext& context)
+    : m_context(context)
+{
+}
+
+void CPayoutCycles::installAsResetAction()
+{
+    s_resetTarget = this;
+    CGameSettings::setResetAction(StatisticReset::Cycles, &resetInstalledCycles);
+}
+
+void CPayoutCycles::registerSavedBlocks(CSavedVariables& saved)
+{
+    saved.addBlock(m_restingStops);
+    saved.addBlock(m_state);
+    saved.addBlock(m_initial);
+}
+
+int CPayoutCycles::currentIndex() const
+{
+    const int index = m_state.currentCycle;
+    return index >= 0 && index < static_cast<int>(m_state.cycles.size()) ? index : 0;
+}
+
+void CPayoutCycles::chooseRestingStops()
+{
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const ReelStrip& strip = kReelStrips[static_cast<std::size_t>(reel)];
+        int stop = 0;
+        do {
+            stop = static_cast<int>(m_context.random(15));
+        } while (trailNumberOf(strip[static_cast<std::size_t>(stop)]) != 0 ||
+                 (reel > 0 && stop == m_restingStops[static_cast<std::size_t>(reel - 1)]));
+        m_restingStops[static_cast<std::size_t>(reel)] = stop;
+    }
+}
+
+void CPayoutCycles::resetCycles()
+{
+    m_context.record().offers = OfferRecords{};
+    chooseRestingStops();
+    m_state = CycleState{};
+    m_initial = CycleState{};
+    m_state.cycleCount = 4;
+    m_state.currentCycle = 0;
+    const float percent = m_context.shell().returnPercentage();
+    for (std::size_t i = 0; i < m_state.cycles.size(); ++i) {
+        CycleRecord& cycle = m_state.cycles[i];
+        cycle.length = kCyclePlays;
+        const auto turnover = static_cast<float>(m_context.shell().baseStake() * cycle.length);
+        const auto budget = static_cast<float>(percent / 100.0 * turnover);
+        const auto reelShare = static_cast<std::int32_t>(std::trunc(budget) / 100.0 * 40.0);
+        cycle.reelBankStart = reelShare;
+        cycle.reelBank = reelShare;
+        cycle.featureBank = static_cast<std::int32_t>(budget - static_cast<float>(reelShare));
+        cycle.played = 0;
+        cycle.jackpotsLeft = kJackpotsPerCycle[i];
+    }
+    m_initial = m_state;
+    if (m_saveOnReset) {
+        m_context.journal().save();
+        m_context.settings().save();
+    }
+}
+
+int CPayoutCycles::cyclePercentDone() const
+{
+    const CycleRecord& cycle = current();
+    if (cycle.length <= 0)
+        return 0;
+    const int done = static_cast<int>(static_cast<double>(cycle.played) / cycle.length * 100.0);
+    return done < 0 ? 0 : done > 99 ? 99 : done;
+}
+
+bool CPayoutCycles::featureDue()
+{
+    const CycleRecord& cycle = current();
+    if (cycle.featureBank <= 500)
+        return false;
+    const int done = cyclePercentDone();
+    const int odds = kFeatureDueOdds[static_cast<std::size_t>(done / 10)];
+    if (static_cast<int>(m_context.random(100)) >= odds)
+        return false;
+    if (odds == 100)
+        return true;
+    const int spent = percentSpent(cycle.featureBank, m_initial.cycles[static_cast<std::size_t>(currentIndex())].featureBank);
+    return done / 20 >= spent / 20;
+}
+
+bool CPayoutCycles::jackpotAllowed() const
+{
+    const CycleRecord& cycle = current();
+    if (cycle.jackpotsLeft <= 0 || cycle.reelBank <= m_context.jackpotValue() || cycle.reelBankStart <= 0)
+        return false;
+    return static_cast<int>(static_cast<double>(cycle.reelBank) / cycle.reelBankStart * 100.0) > 25;
+}
+
+bool CPayoutCycles::reelWinDue(int winIndex)
+{
+    if (winIndex == kRowJackpot)
+        return jackpotAllowed();
+    const CycleRecord& cycle = current();
+    if (cycle.reelBank < 50)
+        return false;
+    const int done = cyclePercentDone();
+    const int odds = kReelWinDueOdds[static_cast<std::size_t>(done / 10)];
+    if (static_cast<int>(m_context.random(100)) >= odds)
+        return false;
+    return done / 6 >= percentSpent(cycle.reelBank, cycle.reelBankStart) / 6;
+}
+
+bool CPayoutCycles::canAfford(int amount, int winIndex) const
+{
+    if (winIndex == kRowJackpot)
+        return jackpotAllowed();
+    if (winIndex < 0 || winIndex > kRowAllCash)
+        return false;
+    return current().reelBank >= amount;
+}
+
+void CPayoutCycles::awardWin(int amount, int kind, int index)
+{
+    if (amount < 1 || amount > m_context.jackpotValue()) {
+        m_context.count("Invalid GameWin");
+        return;
+    }
+    m_context.settings().add("Game", static_cast<float>(amount));
+    m_context.shell().addWin(amount);
+    if (IRulesPresentation* presentation = m_context.presentation())
+        presentation->clearBankWinFigure();
+    m_context.add("CashOut", nullptr, amount);
+    if (kind == kAwardReel)
+        payReelWin(amount, index);
+    else if (kind == kAwardFeature)
+        payFeature(amount, index);
+}
+
+void CPayoutCycles::payReelWin(int amount, int winIndex)
+{
+    CycleRecord& cycle = current();
+    m_context.add("ReelWins", winRowName(winIndex), amount);
+    if (amount == m_context.jackpotValue()) {
+        if (cycle.jackpotsLeft > 0)
+            --cycle.jackpotsLeft;
+        else
+            m_context.count("ReelWin-[Error]", "Jackpot");
+        cycle.reelBank -= amount;
+        if (m_context.shell().modeIs("demo") && cycle.reelBank < 0)
+            cycle.reelBank = 0;
+        return;
+    }
+    cycle.reelBank -= amount;
+    if (cycle.reelBank < 0)
+        m_context.count("ReelWin-[Error]", "<0");
+}
+
+void CPayoutCycles::payFeature(int amount, int feature)
+{
+    CycleRecord& cycle = current();
+    if (feature >= 0 && feature < static_cast<int>(kFeatureElements.size())) {
+        const char* element = kFeatureElements[static_cast<std::size_t>(feature)];
+        m_context.add(element, "Cash", amount);
+        m_context.count(element, "Games");
+    }
+    if (amount <= cycle.featureBank) {
+        cycle.featureBank -= amount;
+        return;
+    }
+    cycle.reelBank -= amount - cycle.featureBank;
+    cycle.featureBank = 0;
+    if (cycle.reelBank < 0)
+        m_context.count("ReelWin-[Error]", "Feature");
+}
+
+bool CPayoutCycles::startOfPlay()
+{
+    const int stake = m_context.record().selectedStake;
+    m_context.setPlayStake(stake);
+    int band = m_context.settings().band("Main");
+    band = band < 0 ? 0 : band > 9 ? 9 : band;
+    m_context.count("Total Game Plays");
+    m_context.count("Game Plays", kLevelNames[static_cast<std::size_t>(band)]);
+    m_context.add("CashIn", nullptr, stake);
+    m_context.settings().chargePlay(stake);
+    return m_context.shell().startPlay(stake);
+}
+
+void CPayoutCycles::endOfPlay()
+{
+    CycleRecord& cycle = current();
+    if (++cycle.played < cycle.length)
+        return;
+    cycle.played = 0;
+    const std::int32_t carryReel = cycle.reelBank;
+    const std::int32_t carryFeature = cycle.featureBank;
+    if (++m_state.currentCycle >= m_state.cycleCount) {
+        m_state = m_initial;   // all four cycles start afresh
+        m_state.currentCycle = 0;
+    }
+    applyCarry(carryReel, carryFeature);
+}
+
+void CPayoutCycles::applyCarry(std::int32_t carryReel, std::int32_t carryFeature)
+{
+    CycleRecord& next = current();
+    if (carryReel + carryFeature > 0) {
+        next.featureBank += carryReel + carryFeature;
+        m_context.add("RemainingCash", nullptr, carryReel + carryFeature);
+        return;
+    }
+    if (carryReel < 0) {
+        next.reelBank += carryReel;
+        m_context.add("RemainingCash", "Neg", -carryReel);
+    }
+    if (carryFeature < 0) {
+        next.featureBank += carryFeature;
+        m_context.add("RemainingCash", "Neg[Feature]", -carryFeature);
+    }
+}
+
+int CPayoutCycles::exchangeValue(int mode, int base)
+{
+    const bool due = featureDue();
+    const int r = static_cast<int>(m_context.random(100));
+    int value = 0;
+    if (mode == 0) {
+        if (due) {
+            value = (static_cast<int>(m_context.random(1501)) + 400) / 100 * 100;
+        } else {
+            const int range = r >= 50 ? 3 * base : 2 * base;
+            value = (static_cast<int>(m_context.random(nonNegative(range))) + base) / 100 * 100;
+        }
+    } else if (mode == 1) {
+        if (due)
+            value = (static_cast<int>(m_context.random(2601)) + 900) / 200 * 200;
+        else if (r >= 60)
+            value = (static_cast<int>(m_context.random(nonNegative(2 * base))) + base) / 200 * 200;
+        else
+            value = (static_cast<int>(m_context.random(nonNegative(3 * base))) + base / 2) / 200 * 200;
+    } else {
+        return 0;
+    }
+    if (value > current().featureBank)
+        m_context.count("Feature-[Error]", "Exchange");
+    return value;
+}

@@ -1,0 +1,84 @@
+// The payout control: cycles of 2000 plays with a reel bank and a feature bank each, the
+// pacing tests the offers ask, and the bookkeeping at the start and end of every play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class CSavedVariables;
+class RulesContext;
+
+/// One cycle, as saved: six little-endian int32.
+struct CycleRecord {
+    std::int32_t length = 0;          // plays in the cycle
+    std::int32_t played = 0;
+    std::int32_t reelBankStart = 0;
+    std::int32_t reelBank = 0;        // pence; may go negative
+    std::int32_t jackpotsLeft = 0;
+    std::int32_t featureBank = 0;     // pence; may go negative
+};
+static_assert(sizeof(CycleRecord) == 24);
+
+struct CycleState {
+    std::int32_t cycleCount = 0;
+    std::int32_t currentCycle = 0;
+    std::array<CycleRecord, 4> cycles{};
+};
+static_assert(sizeof(CycleState) == 104);
+
+/// Award kinds of awardWin.
+enum AwardKind : int { kAwardReel = 1, kAwardFeature = 2 };
+
+inline constexpr int kCyclePlays = 2000;
+
+class CPayoutCycles {
+public:
+    explicit CPayoutCycles(RulesContext& context);
+
+    /// Clears the offers, picks new resting stops and budgets four fresh cycles from the shell's
+    /// return percentage and base stake; then saves the journal and settings when asked to.
+    void resetCycles();
+    int cyclePercentDone() const;
+    bool featureDue();
+    /// -1 asks whether any reel win is due; 11 whether the jackpot may be given.
+    bool reelWinDue(int winIndex);
+    bool canAfford(int amount, int winIndex) const;
+    /// kind 1: reel win of win index `index`; kind 2: feature prize of feature `index`.
+    void awardWin(int amount, int kind, int index);
+    /// Makes the selected stake the play stake, counts and charges the play, asks the shell.
+    bool startOfPlay();
+    /// Advances the current cycle; at its end carries what is left into the next.
+    void endOfPlay();
+    /// The prize offered when a win is exchanged (mode 0 or 1).
+    int exchangeValue(int mode, int base);
+
+    CycleState& state() { return m_state; }
+    CycleState& initialState() { return m_initial; }
+    const CycleState& state() const { return m_state; }
+    CycleRecord& current() { return m_state.cycles[static_cast<std::size_t>(currentIndex())]; }
+    const CycleRecord& current() const { return m_state.cycles[static_cast<std::size_t>(currentIndex())]; }
+    std::array<std::int32_t, 3>& restingStops() { return m_restingStops; }
+
+    /// Registers the resting stops, the live state and the initial copy, in that order (the
+    /// identity triple that follows them belongs to the settings).
+    void registerSavedBlocks(CSavedVariables& saved);
+    /// Whether resetCycles saves the journal and settings (the game does; simulated machines don't).
+    void setSaveOnReset(bool save) { m_saveOnReset = save; }
+
+    /// Makes this object's resetCycles the reset action of the "Game" statistic.
+    void installAsResetAction();
+
+private:
+    int currentIndex() const;
+    bool jackpotAllowed() const;
+    void chooseRestingStops();
+    void payReelWin(int amount, int winIndex);
+    void payFeature(int amount, int feature);
+    void applyCarry(std::int32_t carryReel, std::int32_t carryFeature);
+
+    RulesContext& m_context;
+    CycleState m_state;
+    CycleState m_initial;
+    std::array<std::int32_t, 3> m_restingStops{};
+    bool m_saveOnReset = true;
+};

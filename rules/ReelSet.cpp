@@ -1,0 +1,501 @@
+// The reel model and its motion thread.
+#include "rules/ReelSet.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+ReelSet::ReelSet(int count, ReelThread thread)
+    : m_count(count > 0 ? count : 0)
+    , m_reels(static_cast<std::size_t>(m_count))
+    , m_destinations(static_cast<std::size_t>(m_count), 0)
+{
+    m_tickTimer.start(m_tickInterval);
+    if (thread == ReelThread::Run)
+        m_thread = std::jthread([this](std::stop_token stop) { threadLoop(stop); });
+}
+
+ReelSet::~ReelSet()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+void ReelSet::setTickRate(float ticksPerSecond, float tickIntervalSeconds)
+{
+    std::lock_guard lock(m_queueMutex);
+    m_ticksPerSecond = ticksPerSecond;
+    m_tickInterval = tickIntervalSeconds;
+}
+
+template <typename F>
+void ReelSet::forEachInRange(int reel, F&& f)
+{
+    if (reel < 0) {
+        for (Reel& r : m_reels) f(r);
+    } else if (inRange(reel)) {
+        f(m_reels[static_cast<std::size_t>(reel)]);
+    }
+}
+
+void ReelSet::setStripLength(int reel, int length)
+{
+    if (!inRange(reel))
+        return;
+    std::lock_guard lock(m_queueMutex);
+    Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    r.length = length > 0 ? length : 1;
+    r.strip.assign(static_cast<std::size_t>(r.length), 0);
+}
+
+void ReelSet::setStrip(int reel, const int* codes)
+{
+    if (!inRange(reel) || !codes)
+        return;
+    Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    r.strip.assign(codes, codes + r.length);
+}
+
+int ReelSet::stripLength(int reel) const
+{
+    return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].length : 0;
+}
+
+int ReelSet::codeAt(int reel, int stop) const
+{
+    if (!inRange(reel))
+        return 0;
+    const Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    if (r.length <= 0)
+        return 0;
+    if (stop < 0)
+        stop = static_cast<int>(r.position.load(std::memory_order_acquire));
+    stop %= r.length;
+    return r.strip[static_cast<std::size_t>(stop)];
+}
+
+float ReelSet::position(int reel) const
+{
+    return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].position.load(std::memory_order_acquire) : 0.0f;
+}
+
+void ReelSet::setPosition(int reel, int stop)
+{
+    if (!inRange(reel))
+        return;
+    Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    if (r.length > 0)
+        stop = ((stop % r.length) + r.length) % r.length;
+    r.position.store(static_cast<float>(stop), std::memory_order_release);
+}
+
+void ReelSet::setPositions(const int* stops)
+{
+    for (int reel = 0; reel < m_count; ++reel)
+        setPosition(reel, stops[reel]);
+}
+
+int ReelSet::destinationStop(int reel)
+{
+    if (!inRange(reel))
+        return 0;
+    std::lock_guard lock(m_queueMutex);
+    const Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    if (r.queued > 0)
+        return static_cast<int>(r.queue[r.current + kTarget]);
+    return static_cast<int>(r.position.load(std::memory_order_acquire));
+}
+
+const std::vector<int>& ReelSet::destinationStops()
+{
+    for (int reel = 0; reel < m_count; ++reel)
+        m_destinations[static_cast<std::size_t>(reel)] = destinationStop(reel);
+    return m_destinations;
+}
+
+void ReelSet::saveState()
+{
+    for (Reel& r : m_reels) {
+        r.savedPosition = r.position.load(std::memory_order_acquire);
+        r.savedLength = r.length;
+    }
+}
+
+void ReelSet::restoreState()
+{
+    for (Reel& r : m_reels) {
+        r.position.store(r.savedPosition, std::memory_order_release);
+        r.length = r.savedLength;
+    }
+}
+
+void ReelSet::setHeld(int reel, bool held)
+{
+    forEachInRange(reel, [held](Reel& r) { r.held = held; });
+}
+
+bool ReelSet::isHeld(int reel) const
+{
+    return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].held;
+}
+
+bool ReelSet::isMoving(int reel) const
+{
+    std::lock_guard lock(m_queueMutex);
+    for (int i = 0; i < m_count; ++i)
+        if ((reel < 0 || reel == i) && m_reels[static_cast<std::size_t>(i)].queued > 0)
+            return true;
+    return false;
+}
+
+float ReelSet::currentKind(const Reel& reel) const
+{
+    return reel.queued > 0 ? reel.queue[reel.current + kKind] : -1.0f;
+}
+
+bool ReelSet::isSpinning(int reel) const
+{
+    std::lock_guard lock(m_queueMutex);
+    for (int i = 0; i < m_count; ++i) {
+        const Reel& r = m_reels[static_cast<std::size_t>(i)];
+        if ((reel < 0 || reel == i) && currentKind(r) == kKindSpin && r.queue[r.current + kStartTimer] == 0.0f)
+            return true;
+    }
+    return false;
+}
+
+bool ReelSet::isNudging(int reel) const
+{
+    std::lock_guard lock(m_queueMutex);
+    for (int i = 0; i < m_count; ++i) {
+        const Reel& r = m_reels[static_cast<std::size_t>(i)];
+        if ((reel < 0 || reel == i) && currentKind(r) == kKindNudge && r.queue[r.current + kStartTimer] == 0.0f)
+            return true;
+    }
+    return false;
+}
+
+bool ReelSet::isStarting(int reel) const
+{
+    return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].starting;
+}
+
+void ReelSet::setStartWindow(float seconds, int reel)
+{
+    forEachInRange(reel, [seconds](Reel& r) {
+        r.startWindow = seconds;
+        r.starting = false;
+    });
+    m_startWindowsArmed = true;
+}
+
+void ReelSet::setSpinDelay(float seconds, int reel)
+{
+    forEachInRange(reel, [seconds](Reel& r) {
+        r.spinDelay = seconds;
+        r.delayRunning = false;
+    });
+    m_spinDelaysArmed = true;
+}
+
+void ReelSet::setBounce(float amplitude, float seconds, int reel)
+{
+    forEachInRange(reel, [amplitude, seconds](Reel& r) {
+        r.bounceAmplitude = amplitude;
+        r.bounceSeconds = seconds;
+    });
+}
+
+int ReelSet::addTimer(Reel& reel, float seconds)
+{
+    std::size_t slot = 0;
+    while (slot < reel.timers.size() && reel.timers[slot])
+        ++slot;
+    if (slot == reel.timers.size())
+        reel.timers.emplace_back();
+    reel.timers[slot].emplace();
+    reel.timers[slot]->start(seconds, 0, false);   // created paused; the first tick runs it
+    return static_cast<int>(slot) + 1;
+}
+
+DeadlineTimer* ReelSet::timerOf(Reel& reel, float ref)
+{
+    const auto slot = static_cast<std::size_t>(ref);
+    if (slot == 0 || slot > reel.timers.size() || !reel.timers[slot - 1])
+        return nullptr;
+    return &*reel.timers[slot - 1];
+}
+
+void ReelSet::dropTimer(Reel& reel, float ref)
+{
+    const auto slot = static_cast<std::size_t>(ref);
+    if (slot > 0 && slot <= reel.timers.size())
+        reel.timers[slot - 1].reset();
+}
+
+void ReelSet::appendRecord(Reel& reel, const std::vector<float>& record)
+{
+    if (reel.queued == 0) {
+        reel.queue.clear();   // an empty queue simply takes the record
+        reel.current = 0;
+    }
+    reel.queue.insert(reel.queue.end(), record.begin(), record.end());
+    ++reel.queued;
+}
+
+void ReelSet::popRecord(Reel& reel)
+{
+    float* record = &reel.queue[reel.current];
+    dropTimer(reel, record[kStartTimer]);
+    dropTimer(reel, record[kDelayTimer]);
+    reel.current += kHeader + static_cast<std::size_t>(record[kTicks]);
+    if (--reel.queued == 0) {
+        reel.queue.clear();
+        reel.current = 0;
+    }
+}
+
+void ReelSet::wrapInto(Reel& reel, float& position) const
+{
+    const auto length = static_cast<float>(reel.length);
+    if (length <= 0.0f)
+        return;
+    while (position >= length) position -= length;
+    while (position < 0.0f) position += length;
+}
+
+bool ReelSet::addMotion(int reel, int steps, float speed)
+{
+    if (!inRange(reel) || steps == 0)
+        return false;
+    std::unique_lock lock(m_queueMutex);
+    Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    float seconds = speed;
+    if (speed < 0.0f)
+        seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
+    int ticks = static_cast<int>(seconds * m_ticksPerSecond);
+    if (ticks < 1)
+        ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
+
+    std::vector<float>& record = m_scratch;
+    record.assign(kHeader + static_cast<std::size_t>(ticks), static_cast<float>(steps) / static_cast<float>(ticks));
+    record[kTicks] = static_cast<float>(ticks);
+    record[kTicksDone] = 0.0f;
+    float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
+    record[kKind] = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
+    record[kStartTimer] = 0.0f;
+    record[kDelayTimer] = 0.0f;
+    if (m_startWindowsArmed && r.startWindow > 0.0f) {
+        record[kStartTimer] = static_cast<float>(addTimer(r, r.startWindow));
+        r.starting = false;
+    }
+    if (m_spinDelaysArmed && r.spinDelay > 0.0f) {
+        record[kDelayTimer] = static_cast<float>(addTimer(r, r.spinDelay));
+        r.delayRunning = false;
+    }
+    wrapInto(r, target);
+    record[kTarget] = target;
+    appendRecord(r, record);
+
+    const float amplitude = r.bounceAmplitude;
+    const float bounceSeconds = r.bounceSeconds;
+    lock.unlock();
+    if (amplitude != 0.0f && bounceSeconds != 0.0f)
+        addBounce(reel, amplitude, bounceSeconds, static_cast<int>(target));
+    return true;
+}
+
+bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
+{
+    if (!inRange(reel))
+        return false;
+    std::lock_guard lock(m_queueMutex);
+    Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    int ticks = static_cast<int>(m_ticksPerSecond * seconds);
+    ticks -= ticks % 4;
+    if (ticks < 4)
+        return false;
+    std::vector<float>& record = m_scratch;
+    record.assign(kHeader + static_cast<std::size_t>(ticks), 0.0f);
+    const float start = fromStop >= 0 ? static_cast<float>(fromStop) : r.position.load(std::memory_order_acquire);
+    record[kTicks] = static_cast<float>(ticks);
+    record[kTarget] = start;
+    record[kKind] = kKindBounce;
+    float a = amplitude;
+    for (int i = 0; i < ticks; i += 4) {
+        float* deltas = &record[kHeader + static_cast<std::size_t>(i)];
+        deltas[0] = a;
+        deltas[1] = -std::fabs(a);
+        deltas[2] = -std::fabs(a);
+        deltas[3] = a;
+        a /= 2.125f;
+    }
+    appendRecord(r, record);
+    return true;
+}
+
+void ReelSet::addBounceAll(float amplitude, float seconds)
+{
+    for (int reel = 0; reel < m_count; ++reel)
+        addBounce(reel, amplitude, seconds, -1);
+}
+
+int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) const
+{
+    const int length = stripLength(reel);
+    if (length <= 0)
+        return 0;
+    const int dir = direction <= 0 ? -1 : 1;
+    const int target = ((targetStop % length) + length) % length;
+    int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
+    int travelled = minSteps;
+    while (stop != target) {
+        stop = ((stop + dir) % length + length) % length;
+        ++travelled;
+    }
+    return travelled;
+}
+
+int ReelSet::findSymbol(int value, int mask, int reel, int direction, int minSteps) const
+{
+    const int length = stripLength(reel);
+    if (length <= 0)
+        return -1;
+    const int dir = direction <= 0 ? -1 : 1;
+    int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
+    const int limit = length + std::abs(minSteps);
+    for (int travelled = minSteps; travelled < limit; ++travelled) {
+        if ((codeAt(reel, stop) & mask) == value)
+            return travelled;
+        stop = ((stop + dir) % length + length) % length;
+    }
+    return -1;
+}
+
+bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
+{
+    if (mode != 0 && mode != 1)
+        return false;
+    std::vector<int> steps(static_cast<std::size_t>(m_count), 0);
+    if (mode == 1) {
+        int minimum = 3;
+        for (int reel = 0; reel < m_count; ++reel) {
+            if (isHeld(reel))
+                continue;
+            const int d = form == 1 ? stepsTo(targets[reel], reel, -1, minimum)
+                                    : findSymbol(targets[2 * reel], targets[2 * reel + 1], reel, -1, minimum);
+            steps[static_cast<std::size_t>(reel)] = -d;
+            minimum = d + 2;
+        }
+    } else {
+        for (int reel = 0; reel < m_count; ++reel) {
+            if (isHeld(reel))
+                continue;
+            const int back = findSymbol(targets[2 * reel], targets[2 * reel + 1], reel, -1, 3);
+            const int forward = findSymbol(targets[2 * reel], targets[2 * reel + 1], reel, 1, 3);
+            if (back >= 0 && (forward < 0 || back < forward))
+                steps[static_cast<std::size_t>(reel)] = -back;
+            else if (forward >= 0)
+                steps[static_cast<std::size_t>(reel)] = forward;
+        }
+        speed = std::fabs(speed);
+    }
+    if (isMoving(-1))
+        return false;
+    for (int reel = 0; reel < m_count; ++reel)
+        addMotion(reel, steps[static_cast<std::size_t>(reel)], speed);
+    return true;
+}
+
+bool ReelSet::runSpinDelay(Reel& reel, float* record)
+{
+    DeadlineTimer* delay = timerOf(reel, record[kDelayTimer]);
+    if (!delay)
+        return true;
+    reel.delayRunning = true;
+    if (delay->isPaused()) {
+        delay->setPaused(false);
+        return false;
+    }
+    if (!delay->expired())
+        return false;
+    dropTimer(reel, record[kDelayTimer]);
+    record[kDelayTimer] = 0.0f;
+    reel.delayRunning = false;
+    if (!m_chainSkip)
+        return true;
+    // Skip straight to the end of the spin and any moves queued behind it; a bounce still plays.
+    while (reel.queued > 0 && currentKind(reel) != kKindBounce) {
+        const float target = reel.queue[reel.current + kTarget];
+        popRecord(reel);
+        reel.position.store(target, std::memory_order_release);
+    }
+    return false;
+}
+
+void ReelSet::tickReel(Reel& reel)
+{
+    float* record = &reel.queue[reel.current];
+    if (DeadlineTimer* window = timerOf(reel, record[kStartTimer])) {
+        reel.starting = true;
+        if (window->isPaused()) {
+            window->setPaused(false);
+        } else if (window->expired()) {
+            dropTimer(reel, record[kStartTimer]);
+            record[kStartTimer] = 0.0f;
+            reel.starting = false;
+        }
+    }
+    if (!runSpinDelay(reel, record) || reel.queued == 0)
+        return;
+    record = &reel.queue[reel.current];
+    const int ticks = static_cast<int>(record[kTicks]);
+    int done = static_cast<int>(record[kTicksDone]);
+    if (done < ticks) {
+        float position = reel.position.load(std::memory_order_relaxed) + record[kHeader + static_cast<std::size_t>(done)];
+        wrapInto(reel, position);
+        reel.position.store(position, std::memory_order_release);
+        record[kTicksDone] = static_cast<float>(done + 1);
+        return;
+    }
+    reel.position.store(record[kTarget], std::memory_order_release);
+    popRecord(reel);
+}
+
+void ReelSet::tick()
+{
+    std::lock_guard lock(m_queueMutex);
+    for (Reel& reel : m_reels)
+        if (reel.queued > 0)
+            tickReel(reel);
+}
+
+void ReelSet::settle()
+{
+    std::lock_guard lock(m_queueMutex);
+    for (Reel& reel : m_reels) {
+        float target = reel.position.load(std::memory_order_relaxed);
+        while (reel.queued > 0) {
+            target = reel.queue[reel.current + kTarget];
+            popRecord(reel);
+        }
+        reel.position.store(target, std::memory_order_release);
+    }
+}
+
+void ReelSet::threadLoop(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool forced = m_forceTick.load(std::memory_order_acquire);
+        if (!forced && !m_tickTimer.expired())
+            continue;
+        m_busy.store(true, std::memory_order_release);
+        tick();
+        m_busy.store(false, std::memory_order_release);
+        m_tickTimer.start(m_tickInterval);
+        m_forceTick.store(false, std::memory_order_release);
+    }
+}

@@ -1,0 +1,143 @@
+// The logical reels: strips, float positions, holds and queues of timed motions advanced by a
+// motion thread at a fixed tick rate.
+#pragma once
+
+#include "engine/DeadlineTimer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+/// Whether the reel set runs its own motion thread (the game) or is ticked by its owner
+/// (tests, and the simulator, which settles the reels at once).
+enum class ReelThread { Run, None };
+
+class ReelSet {
+public:
+    /// Zeroed reels at 20 ticks per second (0.05 s a tick); starts the motion thread when asked.
+    explicit ReelSet(int count, ReelThread thread = ReelThread::Run);
+    ~ReelSet();
+    ReelSet(const ReelSet&) = delete;
+    ReelSet& operator=(const ReelSet&) = delete;
+
+    int count() const { return m_count; }
+    void setTickRate(float ticksPerSecond, float tickIntervalSeconds);
+    float ticksPerSecond() const { return m_ticksPerSecond; }
+
+    /// A zeroed strip of that many stops (at least 1).
+    void setStripLength(int reel, int length);
+    void setStrip(int reel, const int* codes);
+    int stripLength(int reel) const;
+    /// The code at stop (wrapped); a negative stop reads the stop on the line now.
+    int codeAt(int reel, int stop) const;
+
+    float position(int reel) const;
+    void setPosition(int reel, int stop);
+    void setPositions(const int* stops);
+    /// The stop on the line now: the position truncated toward zero.
+    int stopOf(int reel) const { return static_cast<int>(position(reel)); }
+    /// The target of the reel's current motion when one is queued, else its position, truncated.
+    int destinationStop(int reel);
+    /// destinationStop of every reel, in a cache that stays valid until the next call.
+    const std::vector<int>& destinationStops();
+    void saveState();
+    void restoreState();
+
+    /// reel -1 means every reel, here and below.
+    void setHeld(int reel, bool held);
+    bool isHeld(int reel) const;
+    bool isMoving(int reel = -1) const;
+    bool isSpinning(int reel = -1) const;
+    bool isNudging(int reel = -1) const;
+    bool isStarting(int reel) const;
+
+    void setStartWindow(float seconds, int reel = -1);
+    void setSpinDelay(float seconds, int reel = -1);
+    void setBounce(float amplitude, float seconds, int reel = -1);
+    /// A nudge switches the start windows and spin delays off for its one motion.
+    void setStartWindowsArmed(bool armed) { m_startWindowsArmed = armed; }
+    void setSpinDelaysArmed(bool armed) { m_spinDelaysArmed = armed; }
+    bool startWindowsArmed() const { return m_startWindowsArmed; }
+    bool spinDelaysArmed() const { return m_spinDelaysArmed; }
+    void setChainSkip(bool skip) { m_chainSkip = skip; }
+
+    /// Queues a move of steps stops; a negative speed is revolutions per minute, otherwise the
+    /// duration in seconds. False (nothing queued) for 0 steps.
+    bool addMotion(int reel, int steps, float speed);
+    /// Queues a decaying wobble from fromStop (or the position); false when under four ticks.
+    bool addBounce(int reel, float amplitude, float seconds, int fromStop = -1);
+    void addBounceAll(float amplitude, float seconds);
+    /// Mode 1: per reel a stop (form 1) or a value and mask pair (form 0), each unheld reel at
+    /// least two stops further than the one before, the first at least three. Mode 0: value and
+    /// mask pairs, each reel the shorter way. False when any reel still moves, and for mode 2.
+    bool spinTo(int mode, const int* targets, int form, float speed);
+    /// Stops from the line to targetStop walking in direction (-1 for <= 0), at least minSteps.
+    int stepsTo(int targetStop, int reel, int direction, int minSteps) const;
+    /// As stepsTo, to the first stop whose (code & mask) == value; -1 when none.
+    int findSymbol(int value, int mask, int reel, int direction, int minSteps) const;
+
+    /// One tick of every reel's current motion (the motion thread's step; tests call it directly).
+    void tick();
+    /// Makes the motion thread run a tick at its next pass, whatever its tick timer says.
+    void forceTick() { m_forceTick.store(true, std::memory_order_release); }
+    /// Ends every queued motion at once: each reel jumps to the target of its last record.
+    void settle();
+
+private:
+    // Layout of a motion record in a reel's packed float queue; the deltas follow the header.
+    enum Field { kTicks, kTicksDone, kTarget, kStartTimer, kDelayTimer, kKind, kHeader };
+    static constexpr float kKindBounce = 0.0f;
+    static constexpr float kKindSpin = 1.0f;
+    static constexpr float kKindNudge = 2.0f;
+
+    struct Reel {
+        std::atomic<float> position{0.0f};   // written by the motion thread, read by the game
+        float savedPosition = 0.0f;
+        int length = 0;
+        int savedLength = 0;
+        std::vector<int> strip;
+        bool held = false;
+        std::vector<float> queue;            // packed records: header, then deltas
+        int queued = 0;                      // records in the queue
+        std::size_t current = 0;             // offset of the current record
+        std::vector<std::optional<DeadlineTimer>> timers;   // referenced by records as index + 1
+        float startWindow = 0.0f;
+        bool starting = false;
+        float spinDelay = 0.0f;
+        bool delayRunning = false;
+        float bounceAmplitude = 0.0f;
+        float bounceSeconds = 0.0f;
+    };
+
+    bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
+    template <typename F> void forEachInRange(int reel, F&& f);
+    float currentKind(const Reel& reel) const;
+    int addTimer(Reel& reel, float seconds);
+    DeadlineTimer* timerOf(Reel& reel, float ref);
+    void dropTimer(Reel& reel, float ref);
+    void appendRecord(Reel& reel, const std::vector<float>& record);
+    void popRecord(Reel& reel);
+    void tickReel(Reel& reel);
+    bool runSpinDelay(Reel& reel, float* record);
+    void wrapInto(Reel& reel, float& position) const;
+    void threadLoop(std::stop_token stop);
+
+    int m_count = 0;
+    float m_ticksPerSecond = 20.0f;
+    float m_tickInterval = 0.05f;
+    std::vector<Reel> m_reels;
+    std::vector<int> m_destinations;
+    std::vector<float> m_scratch;
+    bool m_startWindowsArmed = false;
+    bool m_spinDelaysArmed = false;
+    bool m_chainSkip = false;
+    // Queues are changed by the game thread and the motion thread alike; this guards them.
+    mutable std::mutex m_queueMutex;
+    std::atomic<bool> m_forceTick{false};
+    std::atomic<bool> m_busy{false};
+    DeadlineTimer m_tickTimer;
+    std::jthread m_thread;
+};

@@ -1,0 +1,62 @@
+// What every rules component works on: the play record, the reels, the generator, the meters,
+// the game settings and the shell, with the thin calls into each kept in one place.
+#pragma once
+
+#include "rules/PlayRecord.h"
+#include "rules/WinPlan.h"
+
+#include <array>
+#include <cstdint>
+
+class CGameSettings;
+class CJournal;
+class CRandom;
+class IRulesPresentation;
+class IShellMoney;
+class ReelSet;
+
+class RulesContext {
+public:
+    RulesContext(PlayRecord& record, ReelSet& reels, CRandom& random, CJournal& journal,
+                 CGameSettings& settings, IShellMoney& shell, IRulesPresentation* presentation = nullptr);
+
+    PlayRecord& record() { return m_record; }
+    ReelSet& reels() { return m_reels; }
+    CGameSettings& settings() { return m_settings; }
+    CJournal& journal() { return m_journal; }
+    IShellMoney& shell() { return m_shell; }
+    IRulesPresentation* presentation() { return m_presentation; }
+
+    // The generator every rules draw uses (the engine's in the game, a machine's own in the simulator).
+    std::uint32_t random(std::uint32_t n);
+    bool chance(int percent);
+
+    // Meters.
+    void count(const char* element, const char* entry = nullptr);
+    void add(const char* element, const char* entry, std::int32_t amount);
+
+    /// The play stake: the game settings' price of play of the first variant.
+    int playStake() const;
+    void setPlayStake(int stake);
+    int jackpotValue() const { return jackpotValueFor(playStake()); }
+    const WinPlan* winPlan() const { return winPlanFor(playStake()); }
+    int stakeIndex() const { return stakeIndexOf(playStake()); }
+
+    /// The three stops on the line now.
+    std::array<int, kReelCount> currentStops() const;
+    /// The code of a stop (-1: the stop on the line now).
+    int codeAt(int reel, int stop) const;
+    /// Evaluates the given stops, or the reels' present stops when stops is null.
+    bool evaluateLine(const int* stops, WinInfo* out);
+    /// The Bet Up button: the next selected stake, then the panel and the buttons redrawn.
+    void betUp();
+
+private:
+    PlayRecord& m_record;
+    ReelSet& m_reels;
+    CRandom& m_random;
+    CJournal& m_journal;
+    CGameSettings& m_settings;
+    IShellMoney& m_shell;
+    IRulesPresentation* m_presentation;
+};
