@@ -6,11 +6,11 @@
 #include "log/ErrorLog.h"
 #include "settings/COptionBlock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -179,6 +179,12 @@ CUserOptions::CUserOptions()
     // Never grown past this, so the values handed out by lookup() stay where they are.
     m_entries.reserve(kMaxEntries);
     setFatalErrorModeQuery([] { return CUserOptions::get().isFatalErrorMode(); });
+}
+
+// An entry logged while static objects are destroyed at exit must not reach a destroyed table.
+CUserOptions::~CUserOptions()
+{
+    setFatalErrorModeQuery(nullptr);
 }
 
 std::string CUserOptions::filePath()

@@ -55,6 +55,7 @@ private:
     struct Loaded;
 
     CUserOptions();
+    ~CUserOptions();
     void fill(const Loaded& loaded);
     const Entry* find(std::string_view key, int kind) const;
 
