@@ -41,6 +41,16 @@ std::size_t CSavedVariables::totalBytes() const
     return total;
 }
 
+bool CSavedVariables::matchesGameLayout() const
+{
+    if (m_blocks.size() != kGameSaveLayout.size())
+        return false;
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        if (m_blocks[i].size != kGameSaveLayout[i].size)
+            return false;
+    return true;
+}
+
 bool CSavedVariables::loadSaved()
 {
     return loadSavedFrom(savePath());

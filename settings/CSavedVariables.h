@@ -59,6 +59,9 @@ public:
     void clearBlocks() { m_blocks.clear(); }
     /// Sum of the registered blocks' sizes: the length of a complete file.
     std::size_t totalBytes() const;
+    /// True when the registered blocks have the sizes of kGameSaveLayout, in its order (the game
+    /// asserts this once its blocks are registered, so a changed structure cannot shift the file).
+    bool matchesGameLayout() const;
 
     /// Reads "Save.dat" of the variables folder into the blocks. A missing file changes nothing
     /// (false); a short file fills what it covers and the blocks past its end keep their values.

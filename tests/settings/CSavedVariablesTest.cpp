@@ -74,7 +74,7 @@ protected:
 
 TEST_F(CSavedVariablesTest, WritesTheDocumentedLayoutByteForByte)
 {
-    ASSERT_EQ(m_saved.totalBytes(), kGameSaveBytes);
+    ASSERT_TRUE(m_saved.matchesGameLayout());
     ASSERT_TRUE(m_saved.saveSaved());
     std::string bytes;
     ASSERT_TRUE(readWholeFile(path(), bytes));
@@ -97,6 +97,25 @@ TEST_F(CSavedVariablesTest, WritesTheDocumentedLayoutByteForByte)
     restored.registerWith(reader);
     ASSERT_TRUE(reader.loadSaved());
     EXPECT_EQ(std::memcmp(&restored, &m_blocks, sizeof restored), 0);
+}
+
+TEST(CSavedVariablesLayoutTest, RecognisesOnlyTheGameLayout)
+{
+    std::int32_t words[58] {};
+    struct Case { std::size_t sizes[5]; bool matches; };
+    const Case cases[] = {
+        { { 12, 104, 104, 12,  0 }, true },
+        { { 12, 104, 104,  0,  0 }, false },   // identity triple not registered
+        { { 12, 104,  12, 104, 0 }, false },   // same total, wrong order
+        { { 12, 104, 104, 12, 4 }, false },    // one block too many
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sizes));
+        CSavedVariables saved;
+        for (std::size_t size : c.sizes)
+            saved.addBlock(words, size);   // a size of 0 registers nothing
+        EXPECT_EQ(saved.matchesGameLayout(), c.matches);
+    }
 }
 
 TEST_F(CSavedVariablesTest, ShortFileFillsOnlyWhatItCovers)
