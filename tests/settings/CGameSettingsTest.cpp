@@ -324,7 +324,7 @@ TEST_F(CGameSettingsTest, UnwritableFolderFailsTheSaveAndKeepsTheValues)
     EXPECT_EQ(settings.value("Game"), 9.0f);
 }
 
-TEST(CGameSettingsOptionsTest, OperatorListsApplyWhereTheBuiltInOptionAllows)
+TEST_F(CGameSettingsTest, OperatorListsApplyWhereTheBuiltInOptionAllows)
 {
     const std::string allow(1, '\0');
     struct Case {
