@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,7 +27,8 @@ std::string snapshot(const CJournal& journal)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool folderSet = [] {
-        CEngine::get().setPlatformVariablesPath("/tmp/torbelle-journal-fuzz-" + std::to_string(::getpid()));
+        // A folder that cannot be made: the log lines of damaged inputs go nowhere.
+        CEngine::get().setPlatformVariablesPath("/dev/null/torbelle-fuzz");
         return true;
     }();
     (void)folderSet;

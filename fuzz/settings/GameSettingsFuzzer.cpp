@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +31,8 @@ void countReset(const char*)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool setUp = [] {
-        CEngine::get().setPlatformVariablesPath("/tmp/torbelle-settings-fuzz-" + std::to_string(::getpid()));
+        // A folder that cannot be made: the log lines of damaged inputs go nowhere.
+        CEngine::get().setPlatformVariablesPath("/dev/null/torbelle-fuzz");
         CGameSettings::setResetAction(StatisticReset::Cycles, &countReset);
         return true;
     }();
