@@ -1,0 +1,156 @@
+// torbelle-vmz run as a program: the fixtures through cat, build then list, cat and verify.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <string>
+
+namespace {
+
+const std::string kVmz = TORBELLE_BINARY_DIR "/bin/torbelle-vmz";
+const std::string kRar = TORBELLE_FIXTURES_DIR "/rar/";
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;   // standard output
+};
+
+/// Runs a shell command and collects its standard output.
+ToolRun runTool(const std::string& command)
+{
+    ToolRun result;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 65536> buffer;
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            result.output.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return result;
+}
+
+std::string sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    char hex[2 * SHA256_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+class TorbelleVmzTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "torbelle-vmz-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string withPassword(const std::string& password, const std::string& args) const
+    {
+        return "TORBELLE_PACKAGE_PASSWORD=" + quoted(password) + " " + quoted(kVmz) + " " + args;
+    }
+
+    std::string m_folder;
+};
+
+} // namespace
+
+TEST_F(TorbelleVmzTest, CatReadsEveryFixtureMember)
+{
+    struct Case { const char* archive; const char* password; const char* member; const char* sha256; };
+    const char* lines = "2eaebb4c18cdef7f20089f8a2fa3475bc59c2a193f66e2f1513609a4bef13e22";
+    const Case cases[] = {
+        { "rar5-psw.rar",     "password", "stest1.txt",                 lines },
+        { "rar5-psw.rar",     "password", "stest2.txt",                 lines },
+        { "rar5-crc.rar",     "",         "stest1.txt",                 lines },
+        { "rar4-psw.rar",     "test",     "exe/test.exe",               "8557928804f57ecc340b3bb38b095a3607474ec8deb0076f316fcfe02b562106" },
+        { "rar4-psw.rar",     "test",     "jpg/test.jpg",               "b251c7501fb0f55dd4a92feabe0a6f5733bc40a02679498155fae9b30138fc53" },
+        { "rar4-psw.rar",     "test",     "тест.txt",                   "4d581d93d369f6e1c9b295ff38d82dabd577f927dfaf0c35818c015c85e322d9" },
+        { "rar3-subdirs.rar", "",         "sub/with space/long fn.txt", "e708f3c52269d19a8ac86b5934ff9cf2a80c696cb04a66a435e96f9ca44f7c18" },
+        { "rar3-subdirs.rar", "",         "sub/üȵĩöḋè/file.txt",        "8b911a8716b94442f9ca3dff20584048536e4c2f47b8b5bb9096cbd43c3432d5" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " " + c.member);
+        const ToolRun cat = runTool(withPassword(c.password, "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)));
+        EXPECT_EQ(cat.status, 0);
+        EXPECT_EQ(sha256Hex(cat.output), c.sha256);
+        if (c.password[0] != '\0') {
+            const ToolRun wrong = runTool(withPassword("wrong", "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)) + " 2>&1");
+            EXPECT_EQ(wrong.status, 1);
+            EXPECT_NE(wrong.output.find("not found"), std::string::npos) << wrong.output;
+        }
+    }
+}
+
+TEST_F(TorbelleVmzTest, BuildListCatVerify)
+{
+    const std::string source = m_folder + "/media";
+    for (int i = 0; i < 40; ++i) {
+        std::filesystem::create_directories(source + "/Buttons");
+        std::ofstream(source + (i % 2 ? "/Buttons/B" : "/T") + std::to_string(i) + ".tga", std::ios::binary)
+            << std::string(static_cast<std::size_t>(i * 97), static_cast<char>('a' + i % 26));
+    }
+    const std::string secret = "S3cret, not for printing";
+    std::ofstream(m_folder + "/password") << secret << "\n";
+    const std::string pw = " --password-file " + quoted(m_folder + "/password");
+    for (const char* variant : { "", " --encrypt-names" }) {
+        SCOPED_TRACE(variant[0] ? variant : "names visible");
+        const std::string package = m_folder + "/data2.vmz";
+        const ToolRun build = runTool(quoted(kVmz) + " build " + quoted(package) + " " + quoted(source) + variant + pw + " 2>&1");
+        ASSERT_EQ(build.status, 0) << build.output;
+        EXPECT_EQ(build.output.find(secret), std::string::npos);
+
+        const ToolRun list = runTool(quoted(kVmz) + " list " + quoted(package) + pw);
+        ASSERT_EQ(list.status, 0);
+        EXPECT_NE(list.output.find("Buttons/B1.tga"), std::string::npos);
+        EXPECT_NE(list.output.find("stored"), std::string::npos);
+
+        const ToolRun cat = runTool(quoted(kVmz) + " cat " + quoted(package) + " 'buttons\\B3.TGA'" + pw);
+        EXPECT_EQ(cat.output, std::string(3 * 97, 'd'));
+        const ToolRun verify = runTool(quoted(kVmz) + " verify " + quoted(package) + pw + " 2>&1");
+        EXPECT_EQ(verify.status, 0) << verify.output;
+        EXPECT_EQ(verify.output.find("FAILED"), std::string::npos);
+
+        // An independent reader understands the headers we wrote.
+        const ToolRun listed = runTool("/usr/bin/python3 -c " + quoted("import rarfile,sys\nr=rarfile.RarFile(sys.argv[1])\n"
+                                                               "r.setpassword(sys.argv[2])\nprint(len(r.infolist()))")
+                               + " " + quoted(package) + " " + quoted(secret) + " 2>&1");
+        EXPECT_EQ(listed.output, "40\n");
+        EXPECT_EQ(runTool(withPassword("wrong", "verify " + quoted(package)) + " >/dev/null 2>&1").status, 1);
+    }
+}
+
+TEST_F(TorbelleVmzTest, UsageAndFailures)
+{
+    const ToolRun help = runTool(quoted(kVmz) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("build OUT.vmz DIR"), std::string::npos);
+    struct Case { std::string args; int status; };
+    const Case cases[] = {
+        { "",                                              2 },
+        { "frobnicate x",                                  2 },
+        { "cat only-one-argument",                         2 },
+        { "list " + quoted(m_folder + "/none.vmz"),        1 },
+        { "build " + quoted(m_folder + "/o.vmz") + " " + quoted(m_folder + "/no-such-folder"), 1 },
+        { "list x --password-file " + quoted(m_folder + "/no-password-file"), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(runTool(quoted(kVmz) + " " + c.args + " >/dev/null 2>&1").status, c.status);
+    }
+}
