@@ -253,9 +253,13 @@ bool CGameSettings::loadFromBytes(std::string_view bytes)
 
 bool CGameSettings::load()
 {
+    const std::string path = CEngine::get().variablesFolder() + "/" + kFileName;
     std::string bytes;
-    if (!readWholeFile(CEngine::get().variablesFolder() + "/" + kFileName, bytes))
+    if (!readWholeFile(path, bytes)) {
+        if (errno != ENOENT)
+            logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
         bytes.clear();
+    }
     return loadFromBytes(bytes);
 }
 
