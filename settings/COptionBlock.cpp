@@ -59,9 +59,6 @@ consteval ShippedBlock buildShipped()
     return block;
 }
 
-// torbelle-config rewrites these bytes in the program file, so they must stay in every binary and
-// no read of them may be folded at compile time: the object is volatile and read byte by byte.
-[[gnu::used]] const volatile ShippedBlock g_shippedBlock = buildShipped();
 
 // For use at run time the texts are kept forwards but masked; the mask is read through a volatile
 // so the compiler cannot unmask them into a plain copy.
@@ -100,6 +97,11 @@ std::size_t readLength(std::string_view bytes, std::size_t at)
 }
 
 } // namespace
+
+// torbelle-config rewrites these bytes in the program file, so they must stay in every binary and
+// no read of them may be folded at compile time: the object is volatile and read byte by byte.
+// Its plain name lets the build keep it in every program that links the settings.
+extern "C" [[gnu::used]] const volatile ShippedBlock torbelleOptionBlock = buildShipped();
 
 std::string COptionBlock::startSignature()
 {
@@ -150,7 +152,7 @@ std::vector<std::size_t> COptionBlock::findAll(std::string_view bytes)
 
 std::string COptionBlock::ownBytes()
 {
-    const volatile unsigned char* source = g_shippedBlock.bytes;
+    const volatile unsigned char* source = torbelleOptionBlock.bytes;
     std::string out(kShippedSize, '\0');
     for (std::size_t i = 0; i < kShippedSize; ++i)
         out[i] = static_cast<char>(source[i]);
