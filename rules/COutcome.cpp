@@ -19,6 +19,11 @@ int wrapStop(int stop)
     return ((stop % kStopsPerReel) + kStopsPerReel) % kStopsPerReel;
 }
 
+bool isSingleCashRow(int index)
+{
+    return index >= kRow50p && index <= kRow2Pound;
+}
+
 bool rowShows(const WinPlanEntry& row, int symbol)
 {
     for (int i = 0; i < row.count; ++i)
@@ -33,18 +38,44 @@ COutcome::COutcome(RulesContext& context)
 {
 }
 
+void COutcome::refreshTables()
+{
+    const unsigned version = m_context.reels().stripVersion();
+    if (version == m_tablesVersion)
+        return;
+    m_tablesVersion = version;
+    for (int r = 0; r < kReelCount; ++r)
+        for (int s = 0; s < kStopsPerReel; ++s)
+            m_codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = m_context.codeAt(r, s);
+    const WinPlan& rows = kWinPlans[0];   // the plans differ only in their prizes
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (int r = 0; r < kReelCount; ++r)
+            for (int s = 0; s < kStopsPerReel; ++s) {
+                Walk walk;
+                walk.numbers = numberAt(r, s);
+                while (walk.steps < kStopsPerReel && !rowShows(rows[row], symbolAt(r, s - walk.steps))) {
+                    ++walk.steps;
+                    walk.numbers += numberAt(r, s - walk.steps);
+                }
+                if (walk.steps == kStopsPerReel)
+                    walk.steps = kStopsPerReel + 1;   // the reel never shows the row
+                m_walks[row][static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = walk;
+            }
+}
+
 int COutcome::numberAt(int reel, int stop) const
 {
-    return trailNumberOf(m_context.codeAt(reel, wrapStop(stop)));
+    return trailNumberOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
 }
 
 int COutcome::symbolAt(int reel, int stop) const
 {
-    return symbolOf(m_context.codeAt(reel, wrapStop(stop)));
+    return symbolOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
 }
 
 int COutcome::pickStop(int reel, int symbol)
 {
+    refreshTables();
     if (symbol < 0)
         symbol = static_cast<int>(m_context.random(7)) + 1;
     if (reel < 0 || reel >= kReelCount || symbol < 1 || symbol > 10)
@@ -107,6 +138,7 @@ bool COutcome::trailCheckPasses(const ReelStops& stops) const
 
 bool COutcome::placeWin(int winIndex, bool checkTrail)
 {
+    refreshTables();
     const WinPlan* plan = m_context.winPlan();
     if (!plan || winIndex < 0 || winIndex >= kWinRows)
         return false;
@@ -135,48 +167,60 @@ bool COutcome::placeWin(int winIndex, bool checkTrail)
 
 bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
 {
-    const ReelStops from = stops ? ReelStops{ stops[0], stops[1], stops[2] } : m_context.currentStops();
-    WinInfo best;
-    if (const WinPlan* plan = m_context.winPlan()) {
-        for (std::size_t i = 0; i < plan->size(); ++i) {
-            const WinPlanEntry& row = (*plan)[i];
-            const int index = static_cast<int>(i);
-            const bool singleCash = index >= kRow50p && index <= kRow2Pound;
-            WinInfo candidate;
-            int totalSteps = 0;
-            for (int r = 0; r < kReelCount; ++r) {
-                const int stop = from[static_cast<std::size_t>(r)];
-                int steps = 0;
-                int numbers = numberAt(r, stop);
-                if (!singleCash || r == index - kRow50p) {
-                    while (steps < kStopsPerReel && !rowShows(row, symbolAt(r, stop - steps))) {
-                        ++steps;
-                        numbers += numberAt(r, stop - steps);
-                    }
-                    if (steps == kStopsPerReel)
-                        steps = kStopsPerReel + 1;   // the reel never shows the row
-                }
-                candidate.nudges[static_cast<std::size_t>(r)] = steps;
-                candidate.number[static_cast<std::size_t>(r)] = numbers;
-                candidate.totalNumber += numbers;
-                candidate.symbol[static_cast<std::size_t>(r)] = row.symbols[static_cast<std::size_t>(r % row.count)];
-                totalSteps += steps;
-            }
-            if (totalSteps > maxNudges)
-                continue;
-            candidate.value = rowValue(row, m_context.playStake());
-            candidate.winIndex = index;
-            if (candidate.value > best.value)
-                best = candidate;
-        }
+    refreshTables();
+    const ReelStops from = stops ? ReelStops{ wrapStop(stops[0]), wrapStop(stops[1]), wrapStop(stops[2]) }
+                                 : m_context.currentStops();
+    const WinPlan* plan = m_context.winPlan();
+    int bestRow = -1;
+    int bestValue = 0;
+    for (std::size_t i = 0; plan && i < plan->size(); ++i) {
+        const int value = rowValue((*plan)[i], m_context.playStake());
+        if (value <= bestValue)
+            continue;   // only a strictly greater value replaces
+        const int index = static_cast<int>(i);
+        int totalSteps = 0;
+        for (int r = 0; r < kReelCount; ++r)
+            if (!isSingleCashRow(index) || r == index - kRow50p)
+                totalSteps += m_walks[i][static_cast<std::size_t>(r)][static_cast<std::size_t>(from[static_cast<std::size_t>(r)])].steps;
+        if (totalSteps > maxNudges)
+            continue;
+        bestRow = index;
+        bestValue = value;
     }
-    if (out)
-        *out = best;
-    return best.value > 0;
+    if (out) {
+        *out = WinInfo{};
+        if (bestRow >= 0)
+            *out = nudgeWinInfo(bestRow, bestValue, from);
+    }
+    return bestValue > 0;
+}
+
+WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const
+{
+    const WinPlanEntry& row = kWinPlans[0][static_cast<std::size_t>(rowIndex)];
+    WinInfo info;
+    info.value = value;
+    info.winIndex = rowIndex;
+    for (int r = 0; r < kReelCount; ++r) {
+        const auto reel = static_cast<std::size_t>(r);
+        int steps = 0;
+        int numbers = numberAt(r, from[reel]);
+        if (!isSingleCashRow(rowIndex) || r == rowIndex - kRow50p) {
+            const Walk& walk = m_walks[static_cast<std::size_t>(rowIndex)][reel][static_cast<std::size_t>(from[reel])];
+            steps = walk.steps;
+            numbers = walk.numbers;
+        }
+        info.nudges[reel] = steps;
+        info.number[reel] = numbers;
+        info.totalNumber += numbers;
+        info.symbol[reel] = row.symbols[static_cast<std::size_t>(r % row.count)];
+    }
+    return info;
 }
 
 int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
 {
+    refreshTables();
     int best = 0;
     for (const NudgeShare& share : nudgeCompositions(n)) {
         int sum = 0;
@@ -191,6 +235,7 @@ int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
 
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
+    refreshTables();
     const int trail = m_context.record().trail.position;
     for (int k = 1; k <= n; ++k) {
         for (const NudgeShare& share : nudgeCompositions(k)) {
@@ -493,6 +538,7 @@ void COutcome::freeSearch()
 
 void COutcome::decideSpin()
 {
+    refreshTables();
     PlayRecord& record = m_context.record();
     SpinState& spin = record.spin;
     spin.nudgesAvailable = false;

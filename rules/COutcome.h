@@ -31,6 +31,14 @@ public:
 private:
     enum class Next { Done, Search };
 
+    /// How far back a reel must be nudged to show a row, and the trail numbers passed.
+    struct Walk {
+        int steps = 0;
+        int numbers = 0;
+    };
+
+    void refreshTables();
+    WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;
     bool applyHolds();
@@ -47,4 +55,8 @@ private:
     void sendReels(const ReelStops& targets);
 
     RulesContext& m_context;
+    // Copies of the strips and walks over them, rebuilt whenever the reel set's strips change.
+    unsigned m_tablesVersion = ~0u;
+    std::array<std::array<int, kStopsPerReel>, kReelCount> m_codes{};
+    std::array<std::array<std::array<Walk, kStopsPerReel>, kReelCount>, kWinRows> m_walks{};
 };

@@ -48,6 +48,7 @@ void ReelSet::setStripLength(int reel, int length)
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     r.length = length > 0 ? length : 1;
     r.strip.assign(static_cast<std::size_t>(r.length), 0);
+    ++m_stripVersion;
 }
 
 void ReelSet::setStrip(int reel, const int* codes)
@@ -56,6 +57,7 @@ void ReelSet::setStrip(int reel, const int* codes)
         return;
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     r.strip.assign(codes, codes + r.length);
+    ++m_stripVersion;
 }
 
 int ReelSet::stripLength(int reel) const
@@ -72,7 +74,8 @@ int ReelSet::codeAt(int reel, int stop) const
         return 0;
     if (stop < 0)
         stop = static_cast<int>(r.position.load(std::memory_order_acquire));
-    stop %= r.length;
+    if (stop >= r.length)
+        stop %= r.length;
     return r.strip[static_cast<std::size_t>(stop)];
 }
 
@@ -349,13 +352,9 @@ int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) cons
         return 0;
     const int dir = direction <= 0 ? -1 : 1;
     const int target = ((targetStop % length) + length) % length;
-    int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
-    int travelled = minSteps;
-    while (stop != target) {
-        stop = ((stop + dir) % length + length) % length;
-        ++travelled;
-    }
-    return travelled;
+    const int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
+    const int remaining = dir < 0 ? stop - target : target - stop;   // single stops after the jump
+    return minSteps + (remaining + length) % length;
 }
 
 int ReelSet::findSymbol(int value, int mask, int reel, int direction, int minSteps) const

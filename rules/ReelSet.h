@@ -31,6 +31,8 @@ public:
     void setStripLength(int reel, int length);
     void setStrip(int reel, const int* codes);
     int stripLength(int reel) const;
+    /// Rises whenever a strip changes, so readers may keep copies of the codes.
+    unsigned stripVersion() const { return m_stripVersion; }
     /// The code at stop (wrapped); a negative stop reads the stop on the line now.
     int codeAt(int reel, int stop) const;
 
@@ -134,6 +136,7 @@ private:
     bool m_startWindowsArmed = false;
     bool m_spinDelaysArmed = false;
     bool m_chainSkip = false;
+    unsigned m_stripVersion = 0;
     // Queues are changed by the game thread and the motion thread alike; this guards them.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};

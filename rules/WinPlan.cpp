@@ -10,6 +10,72 @@ bool rowHasSymbol(const WinPlanEntry& row, int symbol)
     return false;
 }
 
+/// Per row, bit s set when symbol s is one of the row's symbols in use.
+constexpr std::array<unsigned, kWinRows> makeRowSymbolMasks()
+{
+    std::array<unsigned, kWinRows> masks{};
+    for (std::size_t i = 0; i < kWinRows; ++i)
+        for (int k = 0; k < kWinPlans[0][i].count; ++k)
+            masks[i] |= 1u << kWinPlans[0][i].symbols[static_cast<std::size_t>(k)];
+    return masks;
+}
+constexpr std::array<unsigned, kWinRows> kRowSymbolMasks = makeRowSymbolMasks();
+
+struct LineOutcome {
+    int value = 0;
+    int winIndex = 0;
+    unsigned matchedReels = 0;   // bit r: reel r takes part in the win
+};
+
+/// The best row for three symbol ids: rows in table order, a row wins only when exactly `needed`
+/// reels show one of its symbols, and only a strictly greater value replaces the best so far.
+constexpr LineOutcome bestRowOnLine(const WinPlan& plan, int stake, const std::array<int, kReelCount>& symbols)
+{
+    LineOutcome best;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const WinPlanEntry& row = plan[i];
+        unsigned matchedReels = 0;
+        int matched = 0;
+        for (int r = 0; r < kReelCount; ++r) {
+            const int symbol = symbols[static_cast<std::size_t>(r)];
+            if (symbol >= 0 && symbol < 32 && ((kRowSymbolMasks[i] >> symbol) & 1u)) {
+                matchedReels |= 1u << r;
+                ++matched;
+            }
+        }
+        const int value = row.prize == -1 ? jackpotValueFor(stake) : row.prize;
+        if (matched != row.needed || value <= best.value)
+            continue;
+        best = LineOutcome{ value, row.symbols[3], matchedReels };
+    }
+    return best;
+}
+
+// Every line of known symbol ids (0..10 on each reel) evaluated in advance, per stake.
+constexpr int kSymbolIds = static_cast<int>(Symbol::Count);
+constexpr std::size_t kLines = kSymbolIds * kSymbolIds * kSymbolIds;
+
+constexpr std::size_t lineKey(const std::array<int, kReelCount>& symbols)
+{
+    return static_cast<std::size_t>((symbols[0] * kSymbolIds + symbols[1]) * kSymbolIds + symbols[2]);
+}
+
+constexpr std::array<LineOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
+{
+    std::array<LineOutcome, kLines> outcomes{};
+    for (int a = 0; a < kSymbolIds; ++a)
+        for (int b = 0; b < kSymbolIds; ++b)
+            for (int c = 0; c < kSymbolIds; ++c) {
+                const std::array<int, kReelCount> symbols{ a, b, c };
+                outcomes[lineKey(symbols)] = bestRowOnLine(kWinPlans[planIndex], kStakes[planIndex], symbols);
+            }
+    return outcomes;
+}
+
+constexpr std::array<std::array<LineOutcome, kLines>, 3> kLineOutcomes{
+    makeLineOutcomes(0), makeLineOutcomes(1), makeLineOutcomes(2),
+};
+
 } // namespace
 
 const SymbolInfo* symbolInfo(int id)
@@ -40,26 +106,19 @@ const char* winRowName(int winIndex)
 bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
 {
     WinInfo result;
-    if (const WinPlan* plan = winPlanFor(stake)) {
-        for (const WinPlanEntry& row : *plan) {
-            int matched = 0;
-            std::array<bool, kReelCount> isMatched{};
-            for (int r = 0; r < kReelCount; ++r) {
-                if (rowHasSymbol(row, symbolOf(codes[static_cast<std::size_t>(r)]))) {
-                    isMatched[static_cast<std::size_t>(r)] = true;
-                    ++matched;
-                }
-            }
-            if (matched != row.needed)
-                continue;
-            const int value = rowValue(row, stake);
-            if (value <= result.value)
-                continue;   // on equal values the earlier row stays
-            result.value = value;
-            result.winIndex = row.symbols[3];
+    const int planIndex = stakeIndexOf(stake);
+    const std::array<int, kReelCount> symbols{ symbolOf(codes[0]), symbolOf(codes[1]), symbolOf(codes[2]) };
+    if (planIndex >= 0) {
+        const bool known = symbols[0] < kSymbolIds && symbols[1] < kSymbolIds && symbols[2] < kSymbolIds;
+        const LineOutcome best = known ? kLineOutcomes[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
+                                       : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
+        if (best.value > 0) {
+            const WinPlanEntry& row = kWinPlans[static_cast<std::size_t>(planIndex)][static_cast<std::size_t>(best.winIndex)];
+            result.value = best.value;
+            result.winIndex = best.winIndex;
             for (int r = 0; r < kReelCount; ++r)
                 result.symbol[static_cast<std::size_t>(r)] =
-                    isMatched[static_cast<std::size_t>(r)] ? row.symbols[static_cast<std::size_t>(r % row.count)] : 0;
+                    (best.matchedReels >> r) & 1u ? row.symbols[static_cast<std::size_t>(r % row.count)] : 0;
         }
     }
     for (int r = 0; r < kReelCount; ++r) {

@@ -1,0 +1,134 @@
+// Parsing the simulator's options.
+#include "SimArguments.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseInteger(const char* text, long long low, long long high, long long& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+bool parseReal(const char* text, double low, double high, double& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !(value >= low && value <= high))
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+const char* simHelpText()
+{
+    return
+        "Usage: torbelle-sim [options]\n"
+        "\n"
+        "Plays the game's rules headless, play after play, and reports what the machine paid.\n"
+        "Each play: the offers for the play, the start of the spin (trail reset unless held, the\n"
+        "stake charged and counted), the outcome decision, the reels settled at once on their\n"
+        "targets, the trail numbers counted, any nudges taken along the best reachable win (or\n"
+        "for the most trail when no win is in reach), then a line win collected at once, or a\n"
+        "full trail or a line of one cash symbol on each reel paid as a feature for the planned\n"
+        "prize of the trail offer, then the payout cycle step.\n"
+        "\n"
+        "Not modelled: gambles, exchanges, the trail bonus, the jackpot repeat chance, and holds\n"
+        "(this player never holds a reel). A feature pays its planned prize in one part.\n"
+        "\n"
+        "Options:\n"
+        "  --plays N         plays per run, in total over all machines (default 1000000)\n"
+        "  --rtp X           the shell's return percentage, 0 to 100 (default 78)\n"
+        "  --stake S         the play stake: 50, 100 or 200 pence (default 50)\n"
+        "  --base-stake S    the shell's first stake, which budgets the payout cycles\n"
+        "                    (default 50, as the built-in responder sends)\n"
+        "  --seed S          seed of the first machine's generator (default 1)\n"
+        "  --threads T       independent machines, 1 to 64, each with its own seed (S, S+1, ...)\n"
+        "                    and journal; the results are added up (default 1)\n"
+        "  --json            print one JSON object instead of the text report\n"
+        "  --trace FILE      write one JSON line per play to FILE (with --threads, each line\n"
+        "                    also names its machine)\n"
+        "  --vars DIR        variables folder for the journal, game settings and saved\n"
+        "                    variables written at the end (default: a fresh temporary folder)\n"
+        "  --no-progress     no progress bar, even on a terminal\n"
+        "  --help            this text\n"
+        "\n"
+        "Money is in pence. The exit status is 1 when the journal disagrees with the money paid\n"
+        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option.\n";
+}
+
+std::optional<SimArguments> parseSimArguments(int argc, char** argv)
+{
+    SimArguments args;
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        long long integer = 0;
+        double real = 0.0;
+        if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h")) {
+            args.help = true;
+        } else if (!std::strcmp(option, "--json")) {
+            args.json = true;
+        } else if (!std::strcmp(option, "--no-progress")) {
+            args.progress = false;
+        } else if (!std::strcmp(option, "--plays")) {
+            if (!parseInteger(value(), 1, 1000000000000LL, integer)) {
+                std::fprintf(stderr, "torbelle-sim: --plays needs a whole number of plays from 1 up\n");
+                return std::nullopt;
+            }
+            args.plays = integer;
+        } else if (!std::strcmp(option, "--rtp")) {
+            if (!parseReal(value(), 0.0, 100.0, real)) {
+                std::fprintf(stderr, "torbelle-sim: --rtp needs a percentage from 0 to 100\n");
+                return std::nullopt;
+            }
+            args.rtp = static_cast<float>(real);
+        } else if (!std::strcmp(option, "--stake") || !std::strcmp(option, "--base-stake")) {
+            const bool base = !std::strcmp(option, "--base-stake");
+            if (!parseInteger(value(), 0, 1000000, integer) || (integer != 50 && integer != 100 && integer != 200)) {
+                std::fprintf(stderr, "torbelle-sim: %s must be 50, 100 or 200 (pence)\n", option);
+                return std::nullopt;
+            }
+            (base ? args.baseStake : args.stake) = static_cast<int>(integer);
+        } else if (!std::strcmp(option, "--seed")) {
+            if (!parseInteger(value(), 0, 0xFFFFFFFFLL, integer)) {
+                std::fprintf(stderr, "torbelle-sim: --seed needs a whole number from 0 to 4294967295\n");
+                return std::nullopt;
+            }
+            args.seed = static_cast<std::uint32_t>(integer);
+        } else if (!std::strcmp(option, "--threads")) {
+            if (!parseInteger(value(), 1, 64, integer)) {
+                std::fprintf(stderr, "torbelle-sim: --threads needs a number of machines from 1 to 64\n");
+                return std::nullopt;
+            }
+            args.threads = static_cast<int>(integer);
+        } else if (!std::strcmp(option, "--trace") || !std::strcmp(option, "--vars")) {
+            const char* path = value();
+            if (!path || !*path) {
+                std::fprintf(stderr, "torbelle-sim: %s needs a path\n", option);
+                return std::nullopt;
+            }
+            (!std::strcmp(option, "--trace") ? args.traceFile : args.varsFolder) = path;
+        } else {
+            std::fprintf(stderr, "torbelle-sim: unknown option '%s' (see --help)\n", option);
+            return std::nullopt;
+        }
+    }
+    return args;
+}

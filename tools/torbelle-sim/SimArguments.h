@@ -1,0 +1,25 @@
+// The simulator's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SimArguments {
+    std::int64_t plays = 1000000;
+    float rtp = 78.0f;
+    int stake = 50;
+    int baseStake = 50;
+    std::uint32_t seed = 1;
+    int threads = 1;
+    bool json = false;
+    bool help = false;
+    bool progress = true;
+    std::string traceFile;
+    std::string varsFolder;
+};
+
+/// Parses argv; on a bad argument writes one line to stderr and returns nothing.
+std::optional<SimArguments> parseSimArguments(int argc, char** argv);
+/// The --help text.
+const char* simHelpText();

@@ -1,0 +1,173 @@
+// Formatting the simulator's results.
+#include "SimReport.h"
+
+#include "engine/Money.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length > 0)
+        out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
+}
+
+/// A JSON string; names are UTF-8 already, so only quotes, backslashes and controls need care.
+void appendJsonString(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            appendf(out, "\\u%04x", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+bool isOfferOrErrorCount(const std::string& name)
+{
+    for (const char* mark : { "[Offer]", "[Taken", "[Error]", "[Failed]", "Invalid GameWin" })
+        if (name.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+double percent(std::int64_t part, std::int64_t whole)
+{
+    return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+} // namespace
+
+void SimTotals::add(CPlaySimulator& machine)
+{
+    plays += machine.plays();
+    staked += machine.staked();
+    paidReel += machine.paidReel();
+    paidFeature += machine.paidFeature();
+    cycles.insert(cycles.end(), machine.cycleReturns().begin(), machine.cycleReturns().end());
+    const bool first = elementOrder.empty();
+    for (const JournalElement& element : machine.journal().elements()) {
+        journal[element.name] += element.total();
+        if (first)
+            elementOrder.push_back(element.name);
+    }
+}
+
+double SimTotals::rtp() const
+{
+    return percent(paidReel + paidFeature, staked);
+}
+
+std::int64_t SimTotals::journalTotal(const char* element) const
+{
+    const auto found = journal.find(element);
+    return found == journal.end() ? 0 : found->second;
+}
+
+bool SimTotals::journalAgrees() const
+{
+    return journalTotal("CashIn") == staked && journalTotal("CashOut") == paidReel + paidFeature &&
+           journalTotal("Total Game Plays") == plays;
+}
+
+void formatTraceLine(const SimulatedPlay& play, int machine, std::string& out)
+{
+    out.clear();
+    appendf(out, "{\"play\": %" PRId64 ", ", play.play);
+    if (machine >= 0)
+        appendf(out, "\"machine\": %d, ", machine);
+    appendf(out, "\"stake\": %d, \"stops\": [%d, %d, %d], \"offer\": ", play.stake, play.stops[0], play.stops[1], play.stops[2]);
+    if (play.offer)
+        appendJsonString(out, play.offer);
+    else
+        out += "null";
+    if (play.winIndex >= 0)
+        appendf(out, ", \"winIndex\": %d", play.winIndex);
+    else
+        out += ", \"winIndex\": null";
+    const char* kind = play.kind == PaidAs::Reel ? "\"reel\"" : play.kind == PaidAs::Feature ? "\"feature\"" : "null";
+    appendf(out, ", \"value\": %d, \"kind\": %s, \"trail\": %d}", play.value, kind, play.trail);
+}
+
+std::string formatJsonReport(const SimTotals& totals)
+{
+    std::string out;
+    appendf(out, "{\"plays\": %" PRId64 ", \"staked\": %" PRId64 ", \"paidReel\": %" PRId64 ", \"paidFeature\": %" PRId64,
+            totals.plays, totals.staked, totals.paidReel, totals.paidFeature);
+    appendf(out, ", \"paid\": %" PRId64 ", \"rtp\": %.4f, \"cycles\": [", totals.paidReel + totals.paidFeature, totals.rtp());
+    for (std::size_t i = 0; i < totals.cycles.size(); ++i)
+        appendf(out, "%s%.4f", i ? ", " : "", totals.cycles[i]);
+    out += "], \"journal\": {";
+    bool first = true;
+    for (const auto& [name, total] : totals.journal) {
+        out += first ? "" : ", ";
+        first = false;
+        appendJsonString(out, name);
+        appendf(out, ": %" PRId64, total);
+    }
+    appendf(out, "}, \"journalAgrees\": %s, \"seconds\": %.3f, \"playsPerSecond\": %.0f}\n",
+            totals.journalAgrees() ? "true" : "false", totals.seconds, totals.playsPerSecond());
+    return out;
+}
+
+std::string formatTextReport(const SimTotals& totals, const std::string& varsFolder)
+{
+    std::string out;
+    const std::int64_t paid = totals.paidReel + totals.paidFeature;
+    appendf(out, "Plays           %" PRId64 "\n", totals.plays);
+    appendf(out, "Staked          %s\n", formatMoney(static_cast<long>(totals.staked)).c_str());
+    appendf(out, "Paid            %s  (reel wins %s, features %s)\n", formatMoney(static_cast<long>(paid)).c_str(),
+            formatMoney(static_cast<long>(totals.paidReel)).c_str(), formatMoney(static_cast<long>(totals.paidFeature)).c_str());
+    appendf(out, "Return          %.2f %%  (reel wins %.2f %%, features %.2f %%)\n", totals.rtp(),
+            percent(totals.paidReel, totals.staked), percent(totals.paidFeature, totals.staked));
+    if (!totals.cycles.empty()) {
+        const auto [low, high] = std::minmax_element(totals.cycles.begin(), totals.cycles.end());
+        double sum = 0.0;
+        double squares = 0.0;
+        for (double r : totals.cycles) {
+            sum += r;
+            squares += r * r;
+        }
+        const double n = static_cast<double>(totals.cycles.size());
+        const double mean = sum / n;
+        appendf(out, "Cycles          %zu completed: return mean %.2f %%, spread %.2f, lowest %.2f %%, highest %.2f %%\n",
+                totals.cycles.size(), mean, std::sqrt(std::max(0.0, squares / n - mean * mean)), *low, *high);
+        out += "                ";
+        const std::size_t shown = std::min<std::size_t>(totals.cycles.size(), 12);
+        for (std::size_t i = 0; i < shown; ++i)
+            appendf(out, "%.1f ", totals.cycles[i]);
+        out += totals.cycles.size() > shown ? "...\n" : "\n";
+    } else {
+        out += "Cycles          none completed (2000 plays each)\n";
+    }
+    out += "Journal offers and errors:\n";
+    for (const std::string& name : totals.elementOrder) {
+        if (!isOfferOrErrorCount(name))
+            continue;
+        appendf(out, "  %-32s %" PRId64 "\n", name.c_str(), totals.journalTotal(name.c_str()));
+    }
+    appendf(out, "Journal check   %s (CashIn %" PRId64 ", CashOut %" PRId64 ")\n",
+            totals.journalAgrees() ? "agrees with the money" : "DISAGREES with the money",
+            totals.journalTotal("CashIn"), totals.journalTotal("CashOut"));
+    appendf(out, "Speed           %.0f plays per second (%.2f s)\n", totals.playsPerSecond(), totals.seconds);
+    if (!varsFolder.empty())
+        appendf(out, "Variables       %s\n", varsFolder.c_str());
+    return out;
+}

@@ -1,0 +1,253 @@
+// torbelle-sim: plays the game's rules headless and reports what the machine paid.
+#include "SimArguments.h"
+#include "SimReport.h"
+
+#include "engine/CClock.h"
+#include "engine/CEngine.h"
+#include "log/ErrorLog.h"
+#include "settings/CSavedVariables.h"
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kProgressStep = 4096;         // plays between updates of the shared counter
+constexpr std::int64_t kLongRunPlays = 200000;       // shorter runs finish before a bar would help
+constexpr std::size_t kTraceFlushBytes = 1 << 16;
+
+/// The trace file, shared by the machines; each hands over whole blocks of lines.
+class TraceWriter {
+public:
+    bool open(const std::string& path)
+    {
+        m_file = std::fopen(path.c_str(), "w");
+        if (!m_file)
+            std::fprintf(stderr, "torbelle-sim: cannot write the trace %s: %s\n", path.c_str(), std::strerror(errno));
+        return m_file != nullptr;
+    }
+    bool isOpen() const { return m_file != nullptr; }
+    void write(const std::string& block)
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::fwrite(block.data(), 1, block.size(), m_file) != block.size())
+            m_failed = true;
+    }
+    bool close()
+    {
+        if (!m_file)
+            return true;
+        const bool ok = std::fclose(m_file) == 0 && !m_failed;
+        m_file = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::mutex m_mutex;
+    bool m_failed = false;
+};
+
+void runMachine(CPlaySimulator& machine, std::int64_t plays, int machineIndex, TraceWriter* trace,
+                std::atomic<std::int64_t>& progress)
+{
+    std::string block;
+    std::string line;
+    std::int64_t sinceUpdate = 0;
+    for (std::int64_t i = 0; i < plays; ++i) {
+        const SimulatedPlay play = machine.playOne();
+        if (trace) {
+            formatTraceLine(play, machineIndex, line);
+            block += line;
+            block += '\n';
+            if (block.size() >= kTraceFlushBytes) {
+                trace->write(block);
+                block.clear();
+            }
+        }
+        if (++sinceUpdate == kProgressStep) {
+            progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
+            sinceUpdate = 0;
+        }
+    }
+    progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
+    if (trace && !block.empty())
+        trace->write(block);
+}
+
+void drawProgress(std::int64_t done, std::int64_t total)
+{
+    constexpr int kWidth = 40;
+    const int filled = total > 0 ? static_cast<int>(done * kWidth / total) : kWidth;
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %lld / %lld plays", filled, "########################################",
+                 kWidth - filled, "", total > 0 ? static_cast<int>(done * 100 / total) : 100,
+                 static_cast<long long>(done), static_cast<long long>(total));
+    std::fflush(stderr);
+}
+
+bool makeFolder(const std::string& path)
+{
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+        if (i < path.size())
+            partial += path[i];
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string chooseVarsFolder(const std::string& requested)
+{
+    if (!requested.empty())
+        return makeFolder(requested) ? requested : std::string();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/torbelle-sim-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return ::mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+/// One journal holding every machine's meters added up (values past the meters' 32-bit range
+/// stop at its limit).
+void mergeJournals(std::vector<std::unique_ptr<CPlaySimulator>>& machines, CJournal& merged)
+{
+    const auto clamp32 = [](std::int64_t v) {
+        return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    for (const JournalElement& element : machines.front()->journal().elements()) {
+        std::int64_t total = 0;
+        std::map<std::string, std::int64_t> entries;
+        std::vector<std::string> order;
+        for (auto& machine : machines) {
+            const JournalElement* own = machine->journal().find(element.name.c_str());
+            if (!own)
+                continue;
+            total += own->total();
+            for (std::size_t i = 1; i < own->entries.size(); ++i) {
+                if (!entries.count(own->entries[i].name))
+                    order.push_back(own->entries[i].name);
+                entries[own->entries[i].name] += own->entries[i].value;
+            }
+        }
+        merged.update(JournalOp::Set, element.name.c_str(), nullptr, clamp32(total));
+        for (const std::string& name : order)
+            merged.update(JournalOp::Set, element.name.c_str(), name.c_str(), clamp32(entries[name]));
+    }
+}
+
+bool saveVariables(std::vector<std::unique_ptr<CPlaySimulator>>& machines, const SimArguments& args)
+{
+    CPlaySimulator& first = *machines.front();
+    bool ok = true;
+    if (machines.size() == 1) {
+        ok = first.journal().save() && ok;
+    } else {
+        CJournal merged;
+        mergeJournals(machines, merged);
+        ok = merged.save() && ok;
+    }
+    ok = first.settings().save() && ok;
+    CSavedVariables& saved = CSavedVariables::get();
+    saved.clearBlocks();
+    first.cycles().registerSavedBlocks(saved);
+    SavedIdentity identity{ args.rtp, args.baseStake, 7000 };
+    saved.addBlock(identity);
+    ok = saved.saveSaved() && ok;
+    saved.clearBlocks();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<SimArguments> parsed = parseSimArguments(argc, argv);
+    if (!parsed)
+        return 2;
+    const SimArguments& args = *parsed;
+    if (args.help) {
+        std::fputs(simHelpText(), stdout);
+        return 0;
+    }
+    const std::string vars = chooseVarsFolder(args.varsFolder);
+    if (vars.empty()) {
+        std::fprintf(stderr, "torbelle-sim: cannot make the variables folder %s: %s\n",
+                     args.varsFolder.empty() ? "(temporary)" : args.varsFolder.c_str(), std::strerror(errno));
+        return 2;
+    }
+    CEngine::get().setPlatformVariablesPath(vars);
+
+    TraceWriter trace;
+    if (!args.traceFile.empty() && !trace.open(args.traceFile))
+        return 2;
+
+    std::vector<std::unique_ptr<CPlaySimulator>> machines;
+    for (int i = 0; i < args.threads; ++i) {
+        SimulatorOptions options;
+        options.stake = args.stake;
+        options.returnPercentage = args.rtp;
+        options.baseStake = args.baseStake;
+        options.seed = args.seed + static_cast<std::uint32_t>(i);
+        machines.push_back(std::make_unique<CPlaySimulator>(options));
+    }
+
+    std::atomic<std::int64_t> progress{0};
+    const bool showProgress = args.progress && ::isatty(STDERR_FILENO) && args.plays >= kLongRunPlays;
+    const double started = CClock::nowSeconds();
+    // The machines never wait for anything, so their timers may read a clock that stands still.
+    CClock::setManual(true);
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < args.threads; ++i) {
+            const std::int64_t share = args.plays / args.threads + (i < args.plays % args.threads ? 1 : 0);
+            workers.emplace_back(runMachine, std::ref(*machines[static_cast<std::size_t>(i)]), share,
+                                 args.threads > 1 ? i : -1, trace.isOpen() ? &trace : nullptr, std::ref(progress));
+        }
+        while (showProgress && progress.load(std::memory_order_relaxed) < args.plays) {
+            drawProgress(progress.load(std::memory_order_relaxed), args.plays);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    CClock::setManual(false);
+    const double seconds = CClock::nowSeconds() - started;
+    if (showProgress) {
+        drawProgress(args.plays, args.plays);
+        std::fputc('\n', stderr);
+    }
+
+    SimTotals totals;
+    for (auto& machine : machines)
+        totals.add(*machine);
+    totals.seconds = seconds;
+
+    bool ok = true;
+    if (!trace.close()) {
+        std::fprintf(stderr, "torbelle-sim: the trace %s was not written completely\n", args.traceFile.c_str());
+        ok = false;
+    }
+    if (!saveVariables(machines, args)) {
+        std::fprintf(stderr, "torbelle-sim: could not save everything in %s\n", vars.c_str());
+        ok = false;
+    }
+    const std::string report = args.json ? formatJsonReport(totals) : formatTextReport(totals, vars);
+    std::fputs(report.c_str(), stdout);
+    if (!totals.journalAgrees())
+        return 1;
+    return ok ? 0 : 2;
+}
