@@ -1,5 +1,6 @@
 // Killing a process in the middle of its saves never leaves a torn file: every load finds the
 // contents of the last finished save or of the one that was under way.
+#include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "journal/CJournal.h"
@@ -24,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
-constexpr int kMaxDelayMicros = 12000;   // a few saving rounds at most before each kill
+constexpr int kRoundsPerKill = 3;          // kills land anywhere within the first few rounds
+constexpr std::int64_t kMinDelayMicros = 2000;
 constexpr const char* kMeter = "Game Launches";
 
 // The saved variables of one round: every int32 of the 232 bytes follows from the round number,
@@ -154,22 +156,49 @@ const Saver kSavers[] = {
     { "User.ini",         saveUserOptions,  loadUserOptions },
 };
 
+void saveRound(std::int32_t round)
+{
+    for (const Saver& saver : kSavers)
+        saver.save(round);
+}
+
+// A child saves as the game does: files in the variables folder, "User.ini" in the working folder.
+void becomeSavingChild(const std::string& folder)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    CEngine::get().setPlatformVariablesPath(folder);
+    if (::chdir(folder.c_str()) != 0)
+        ::_exit(1);
+    CEngine::get().refreshWorkingFolder();
+}
+
 // The child: saves round after round from first on, reporting each finished round on the pipe,
 // until it is killed (or its parent goes away).
 [[noreturn]] void saveForever(const std::string& folder, std::int32_t first, int reportFd)
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    CEngine::get().setPlatformVariablesPath(folder);
-    if (::chdir(folder.c_str()) != 0)   // "User.ini" lives in the working folder
-        ::_exit(1);
-    CEngine::get().refreshWorkingFolder();
+    becomeSavingChild(folder);
     for (std::int32_t round = first; round < first + 100000; ++round) {
-        for (const Saver& saver : kSavers)
-            saver.save(round);
+        saveRound(round);
         if (::write(reportFd, &round, sizeof round) != sizeof round)
             break;
     }
     ::_exit(0);
+}
+
+// Saves round 0 in a child and returns how long that took from fork to exit; -1 on failure.
+std::int64_t timeFirstRound(const std::string& folder)
+{
+    const std::int64_t start = CClock::nowMicros();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        becomeSavingChild(folder);
+        saveRound(0);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return CClock::nowMicros() - start;
 }
 
 // Reads every round the child reported; the last is the newest one saved in full.
@@ -207,8 +236,11 @@ protected:
 TEST_F(DurableSaveKillTest, EveryLoadAfterSigkillFindsTheOldOrTheNewContents)
 {
     std::minstd_rand draws(20261218);
-    std::uniform_int_distribution<int> delayMicros(0, kMaxDelayMicros);
-    std::int32_t committed = -1;   // the newest round known to be saved in every file
+    // Timing round 0 on this disk lets the kills spread over the first few rounds of each child.
+    const std::int64_t roundMicros = timeFirstRound(m_folder.string());
+    ASSERT_GT(roundMicros, 0) << "a child could not save round 0";
+    std::uniform_int_distribution<std::int64_t> delayMicros(0, std::max(kMinDelayMicros, kRoundsPerKill * roundMicros));
+    std::int32_t committed = 0;   // the newest round known to be saved in every file
     int roundsSaved = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
