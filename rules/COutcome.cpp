@@ -38,6 +38,14 @@ COutcome::COutcome(RulesContext& context)
 {
 }
 
+bool COutcome::evaluateStops(const ReelStops& stops, WinInfo* out) const
+{
+    const ReelCodes codes{ m_codes[0][static_cast<std::size_t>(wrapStop(stops[0]))],
+                           m_codes[1][static_cast<std::size_t>(wrapStop(stops[1]))],
+                           m_codes[2][static_cast<std::size_t>(wrapStop(stops[2]))] };
+    return evaluateCodes(m_context.playStake(), codes, out);
+}
+
 void COutcome::refreshTables()
 {
     const unsigned version = m_context.reels().stripVersion();
@@ -84,7 +92,7 @@ int COutcome::pickStop(int reel, int symbol)
     // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
     for (;;) {
         const int stop = static_cast<int>(m_context.random(kStopsPerReel));
-        const int code = m_context.codeAt(reel, stop);
+        const int code = m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(stop)];
         if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < 8 || trail >= 8))
             return stop;
     }
@@ -157,7 +165,7 @@ bool COutcome::placeWin(int winIndex, bool checkTrail)
         }
         WinInfo line;
         // A losing line also reports win index 0, so the line must win as well.
-        if (!m_context.evaluateLine(targets.data(), &line) || line.winIndex != winIndex)
+        if (!evaluateStops(targets, &line) || line.winIndex != winIndex)
             continue;
         if (!checkTrail || trailCheckPasses(targets))
             return true;
@@ -170,11 +178,12 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
     refreshTables();
     const ReelStops from = stops ? ReelStops{ wrapStop(stops[0]), wrapStop(stops[1]), wrapStop(stops[2]) }
                                  : m_context.currentStops();
-    const WinPlan* plan = m_context.winPlan();
+    const int stake = m_context.playStake();
+    const WinPlan* plan = winPlanFor(stake);
     int bestRow = -1;
     int bestValue = 0;
     for (std::size_t i = 0; plan && i < plan->size(); ++i) {
-        const int value = rowValue((*plan)[i], m_context.playStake());
+        const int value = rowValue((*plan)[i], stake);
         if (value <= bestValue)
             continue;   // only a strictly greater value replaces
         const int index = static_cast<int>(i);
@@ -363,7 +372,7 @@ bool COutcome::tryReelDropIn()
         while (reels.isHeld(reel));
         nearMiss[static_cast<std::size_t>(reel)] = wrapStop(nearMiss[static_cast<std::size_t>(reel)] + distance);
         WinInfo line;
-        const bool wins = m_context.evaluateLine(nearMiss.data(), &line);
+        const bool wins = evaluateStops(nearMiss, &line);
         const int total = record.trail.position + line.totalNumber;
         if (wins || total >= 8 || total == 4)
             continue;
@@ -405,7 +414,7 @@ bool COutcome::tryNudgable()
             copy[static_cast<std::size_t>(reel)] = wrapStop(copy[static_cast<std::size_t>(reel)] + 1);
         }
         findNudgeWin(copy.data(), n, &spin.nudgeTarget);
-        const bool wins = m_context.evaluateLine(copy.data(), nullptr);
+        const bool wins = evaluateStops(copy, nullptr);
         const int maxTrail = maxTrailWithNudges(copy.data(), n, true);
         const bool hitsFour = trailHitsFourWithNudges(copy.data(), n);
         if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= 8 || hitsFour)
@@ -519,7 +528,7 @@ void COutcome::freeSearch()
         for (int r = 0; r < kReelCount; ++r)
             stops[static_cast<std::size_t>(r)] = reels.isHeld(r) ? reels.stopOf(r) : static_cast<int>(m_context.random(kStopsPerReel));
         WinInfo line;
-        if (m_context.evaluateLine(stops.data(), &line))
+        if (evaluateStops(stops, &line))
             continue;
         if (acceptFree(stops, line)) {
             sendReels(stops);

@@ -38,6 +38,7 @@ private:
     };
 
     void refreshTables();
+    bool evaluateStops(const ReelStops& stops, WinInfo* out) const;
     WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;

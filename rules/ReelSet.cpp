@@ -1,6 +1,7 @@
 // The reel model and its motion thread.
 #include "rules/ReelSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -238,14 +239,16 @@ void ReelSet::dropTimer(Reel& reel, float ref)
         reel.timers[slot - 1].reset();
 }
 
-void ReelSet::appendRecord(Reel& reel, const std::vector<float>& record)
+float* ReelSet::beginRecord(Reel& reel, int ticks)
 {
     if (reel.queued == 0) {
         reel.queue.clear();   // an empty queue simply takes the record
         reel.current = 0;
     }
-    reel.queue.insert(reel.queue.end(), record.begin(), record.end());
+    const std::size_t offset = reel.queue.size();
+    reel.queue.resize(offset + kHeader + static_cast<std::size_t>(ticks));
     ++reel.queued;
+    return reel.queue.data() + offset;
 }
 
 void ReelSet::popRecord(Reel& reel)
@@ -282,8 +285,9 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
     if (ticks < 1)
         ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
 
-    std::vector<float>& record = m_scratch;
-    record.assign(kHeader + static_cast<std::size_t>(ticks), static_cast<float>(steps) / static_cast<float>(ticks));
+    // The record is built in place at the end of the reel's queue.
+    float* record = beginRecord(r, ticks);
+    std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
     record[kTicks] = static_cast<float>(ticks);
     record[kTicksDone] = 0.0f;
     float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
@@ -300,7 +304,6 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
     }
     wrapInto(r, target);
     record[kTarget] = target;
-    appendRecord(r, record);
 
     const float amplitude = r.bounceAmplitude;
     const float bounceSeconds = r.bounceSeconds;
@@ -320,22 +323,23 @@ bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
     ticks -= ticks % 4;
     if (ticks < 4)
         return false;
-    std::vector<float>& record = m_scratch;
-    record.assign(kHeader + static_cast<std::size_t>(ticks), 0.0f);
+    float* record = beginRecord(r, ticks);
     const float start = fromStop >= 0 ? static_cast<float>(fromStop) : r.position.load(std::memory_order_acquire);
     record[kTicks] = static_cast<float>(ticks);
+    record[kTicksDone] = 0.0f;
     record[kTarget] = start;
+    record[kStartTimer] = 0.0f;
+    record[kDelayTimer] = 0.0f;
     record[kKind] = kKindBounce;
     float a = amplitude;
     for (int i = 0; i < ticks; i += 4) {
-        float* deltas = &record[kHeader + static_cast<std::size_t>(i)];
+        float* deltas = record + kHeader + i;
         deltas[0] = a;
         deltas[1] = -std::fabs(a);
         deltas[2] = -std::fabs(a);
         deltas[3] = a;
         a /= 2.125f;
     }
-    appendRecord(r, record);
     return true;
 }
 

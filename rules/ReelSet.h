@@ -120,7 +120,8 @@ private:
     int addTimer(Reel& reel, float seconds);
     DeadlineTimer* timerOf(Reel& reel, float ref);
     void dropTimer(Reel& reel, float ref);
-    void appendRecord(Reel& reel, const std::vector<float>& record);
+    /// Appends a record of that many ticks to the queue and returns it to be filled in.
+    float* beginRecord(Reel& reel, int ticks);
     void popRecord(Reel& reel);
     void tickReel(Reel& reel);
     bool runSpinDelay(Reel& reel, float* record);
@@ -132,7 +133,6 @@ private:
     float m_tickInterval = 0.05f;
     std::vector<Reel> m_reels;
     std::vector<int> m_destinations;
-    std::vector<float> m_scratch;
     bool m_startWindowsArmed = false;
     bool m_spinDelaysArmed = false;
     bool m_chainSkip = false;
