@@ -255,6 +255,15 @@ std::uint32_t keyedCrc32(const Rar5Keys& keys, std::uint32_t crc)
     return folded;
 }
 
+std::array<std::uint8_t, 32> keyedDigest(const Rar5Keys& keys, const std::array<std::uint8_t, 32>& digest)
+{
+    std::array<std::uint8_t, 32> out {};
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), keys.hashKey.data(), static_cast<int>(keys.hashKey.size()), digest.data(), digest.size(),
+         out.data(), &length);
+    return out;
+}
+
 std::array<std::uint8_t, 4> passwordCheckSum(const std::array<std::uint8_t, 8>& check)
 {
     std::uint8_t digest[32];

@@ -48,6 +48,9 @@ std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size, std::uint32_t 
 /// A CRC32 turned into RAR 5.0's keyed form: HMAC-SHA256 with the checksum key, folded to 32 bits.
 std::uint32_t keyedCrc32(const Rar5Keys& keys, std::uint32_t crc);
 
+/// A BLAKE2sp digest turned into RAR 5.0's keyed form: HMAC-SHA256 with the checksum key.
+std::array<std::uint8_t, 32> keyedDigest(const Rar5Keys& keys, const std::array<std::uint8_t, 32>& digest);
+
 /// The 4-byte checksum stored after the password check value (first bytes of its SHA-256).
 std::array<std::uint8_t, 4> passwordCheckSum(const std::array<std::uint8_t, 8>& check);
 

@@ -133,7 +133,8 @@ void readRar5FileExtras(RarByteReader& reader, RarMember& member)
             if (sub.failed() || version != 0)
                 member.kdfCount = -1;   // an encryption we cannot read: bad data when read
         } else if (type == 0x02) {
-            member.hasBlake2 = sub.vint() == 0;
+            if (sub.vint() == 0)
+                member.hasBlake2 = sub.bytes(member.blake2.data(), member.blake2.size());
         }
         reader.skip(static_cast<std::size_t>(recordSize));
     }

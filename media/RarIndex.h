@@ -36,6 +36,7 @@ struct RarMember {
     std::array<std::uint8_t, 8> passwordCheck {};
     bool useMac = false;
     bool hasBlake2 = false;
+    std::array<std::uint8_t, 32> blake2 {};   // BLAKE2sp of the data, keyed when useMac
 
     // RAR 2.9 (4.x)
     std::uint16_t headFlags = 0;

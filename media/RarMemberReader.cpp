@@ -1,6 +1,7 @@
 // Member extraction: AES with the member's keys, libarchive for packed data, CRC32 last.
 #include "media/RarMemberReader.h"
 
+#include "media/Blake2sp.h"
 #include "media/RarBytes.h"
 
 #include <archive.h>
@@ -80,16 +81,23 @@ PackageStatus readMemberData(const CRarSource& source, const RarIndex& index, co
 bool checksumMatches(const RarIndex& index, const RarMember& member, const std::string& password,
                      const MediaBytes& bytes)
 {
-    if (!member.hasCrc)
-        return true;   // BLAKE2sp-only members: the password check already guards the key
-    std::uint32_t crc = crc32Of(bytes.data(), bytes.size());
-    if (index.format == RarFormat::Rar5 && member.encrypted && member.useMac) {
-        Rar5Keys keys;
-        if (!rar5MemberKeys(member, password, keys))
+    Rar5Keys keys;
+    const bool keyed = index.format == RarFormat::Rar5 && member.encrypted && member.useMac;
+    if (keyed && !rar5MemberKeys(member, password, keys))
+        return false;
+    if (member.hasBlake2) {
+        Blake2Digest digest = blake2sp(bytes.data(), bytes.size());
+        if (keyed)
+            digest = keyedDigest(keys, digest);
+        if (digest != member.blake2)
             return false;
-        crc = keyedCrc32(keys, crc);
     }
-    return crc == member.crc;
+    if (member.hasCrc) {
+        const std::uint32_t crc = crc32Of(bytes.data(), bytes.size());
+        if ((keyed ? keyedCrc32(keys, crc) : crc) != member.crc)
+            return false;
+    }
+    return true;
 }
 
 std::string makeRar4Block(std::uint8_t type, std::uint16_t flags, const std::string& fields)

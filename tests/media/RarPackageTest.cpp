@@ -1,4 +1,5 @@
 // The RAR reader against the archiver's own archives, and the writer against the reader.
+#include "media/Blake2sp.h"
 #include "media/CRarWriter.h"
 #include "media/RarCrypto.h"
 #include "media/RarBytes.h"
@@ -247,4 +248,67 @@ TEST(RarCryptoTest, Rar5KeysArePbkdf2AtThreeRoundCounts)
     for (int i = 0; i < 32; ++i)
         check[i % 8] ^= expected[i];
     EXPECT_EQ(keys.passwordCheck, check);
+}
+
+TEST(RarCryptoTest, Blake2spMatchesReferenceValues)
+{
+    // Reference digests from Python's hashlib BLAKE2s with the BLAKE2sp tree parameters.
+    struct Case { std::size_t size; const char* digest; };
+    const Case cases[] = {
+        { 0,   "dd0e891776933f43c7d032b08a917e25741f8aa9a12c12e1cac8801500f2ca4f" },
+        { 1,   "456da349adc8eaa1ee5fd8397d9c181c21a8e9173ad90f22613fd34e1d576d44" },
+        { 513, "4524c7cfa3a7cde180691ba1a3c0d4b9fc20ced214f27e65f5c76dbb0ff44c91" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        MediaBytes data(c.size);
+        for (std::size_t i = 0; i < c.size; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        const Blake2Digest digest = blake2sp(data.data(), data.size());
+        std::string hex;
+        for (std::uint8_t b : digest) {
+            static const char* const kHex = "0123456789abcdef";
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        EXPECT_EQ(hex, c.digest);
+    }
+}
+
+TEST_F(RarPackageTest, Blake2HashedMembersAreChecked)
+{
+    // A stored member that carries a BLAKE2sp hash record instead of a CRC32.
+    const std::string contents = "hashed with BLAKE2sp, not CRC32";
+    const Blake2Digest digest = blake2sp(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+    std::string archive("Rar!\x1A\x07\x01\x00", 8);
+    std::string main;
+    putVint(main, 0);
+    archive += makeRar5Header(1, 0, main, {}, 0);
+    std::string body;
+    putVint(body, 0);   // no time, no CRC
+    putVint(body, contents.size());
+    putVint(body, 0);
+    putVint(body, 0);
+    putVint(body, 1);
+    putVint(body, 5);
+    body += "h.txt";
+    std::string record;
+    putVint(record, 0x02);
+    putVint(record, 0);
+    record.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    std::string extra;
+    putVint(extra, record.size());
+    extra += record;
+    archive += makeRar5Header(2, 0, body, extra, contents.size());
+    const std::string good = archive + contents;
+    std::string bad = good;
+    bad.back() ^= 1;
+    for (const auto& [variant, status] : { std::pair{ good, PackageStatus::Ok }, std::pair{ bad, PackageStatus::BadData } }) {
+        const std::string path = m_folder / (status == PackageStatus::Ok ? "good.rar" : "bad.rar");
+        writeTestFile(path, variant);
+        MediaBytes bytes;
+        EXPECT_EQ(readPackageMember(path, "h.txt", "", bytes), status);
+        if (status == PackageStatus::Ok)
+            EXPECT_EQ(textOf(bytes), contents);
+    }
 }
