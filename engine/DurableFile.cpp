@@ -44,7 +44,9 @@ void syncFolder(const std::string& folder)
 
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    // One writer per file (the single game instance), so a fixed name serves: a save cut short
+    // leaves its temporary behind, and the next save simply overwrites it.
+    const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
