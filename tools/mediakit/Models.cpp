@@ -53,50 +53,42 @@ void addFace(std::vector<Vertex>& vertices, std::vector<Triangle>& triangles, in
     triangles.push_back({base, base + 3, base + 2, material});
 }
 
+// An ".X" array: its count, then one item a line, "," between items and ";" after the last.
+template <typename Item, typename Format>
+void appendArray(std::string& out, const char* indent, const std::vector<Item>& items, Format format)
+{
+    out += indent + std::to_string(items.size()) + ";\n";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += indent + format(items[i]) + (i + 1 == items.size() ? ";\n" : ",\n");
+}
+
+std::string numbers(const char* format, double a, double b, double c = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
 std::string meshText(const std::vector<std::string>& textures, const std::vector<Vertex>& vertices,
                      const std::vector<Triangle>& triangles)
 {
     std::string out = "xof 0303txt 0032\n\n";
-    char line[256];
-    for (std::size_t m = 0; m < textures.size(); ++m) {
-        std::snprintf(line, sizeof line, "Material Face%zu {\n 1.000000;1.000000;1.000000;1.000000;;\n 0.000000;\n"
-                      " 0.000000;0.000000;0.000000;;\n 0.000000;0.000000;0.000000;;\n TextureFilename {\n  \"%s\";\n }\n}\n\n",
-                      m + 1, textures[m].c_str());
-        out += line;
-    }
+    for (std::size_t m = 0; m < textures.size(); ++m)
+        out += "Material Face" + std::to_string(m + 1) + " {\n 1.000000;1.000000;1.000000;1.000000;;\n 0.000000;\n"
+               " 0.000000;0.000000;0.000000;;\n 0.000000;0.000000;0.000000;;\n TextureFilename {\n  \"" +
+               textures[m] + "\";\n }\n}\n\n";
+    const auto face = [](const Triangle& t) { return "3;" + std::to_string(t.a) + "," + std::to_string(t.b) + "," + std::to_string(t.c) + ";"; };
     out += "Frame Reel {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n";
-    out += " Mesh ReelMesh {\n  " + std::to_string(vertices.size()) + ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        std::snprintf(line, sizeof line, "  %.6f;%.6f;%.6f;%s\n", vertices[i].x, vertices[i].y, vertices[i].z,
-                      i + 1 == vertices.size() ? ";" : ",");
-        out += line;
-    }
-    out += "  " + std::to_string(triangles.size()) + ";\n";
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        std::snprintf(line, sizeof line, "  3;%d,%d,%d;%s\n", triangles[i].a, triangles[i].b, triangles[i].c,
-                      i + 1 == triangles.size() ? ";" : ",");
-        out += line;
-    }
-    out += "  MeshNormals {\n   " + std::to_string(vertices.size()) + ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;%s\n", vertices[i].nx, vertices[i].ny, vertices[i].nz,
-                      i + 1 == vertices.size() ? ";" : ",");
-        out += line;
-    }
-    out += "   " + std::to_string(triangles.size()) + ";\n";
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        std::snprintf(line, sizeof line, "   3;%d,%d,%d;%s\n", triangles[i].a, triangles[i].b, triangles[i].c,
-                      i + 1 == triangles.size() ? ";" : ",");
-        out += line;
-    }
-    out += "  }\n  MeshTextureCoords {\n   " + std::to_string(vertices.size()) + ";\n";
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        std::snprintf(line, sizeof line, "   %.6f;%.6f;%s\n", vertices[i].u, vertices[i].v, i + 1 == vertices.size() ? ";" : ",");
-        out += line;
-    }
-    out += "  }\n  MeshMaterialList {\n   " + std::to_string(textures.size()) + ";\n   " + std::to_string(triangles.size()) + ";\n";
-    for (std::size_t i = 0; i < triangles.size(); ++i)
-        out += "   " + std::to_string(triangles[i].material) + (i + 1 == triangles.size() ? ";\n" : ",\n");
+    out += " Mesh ReelMesh {\n";
+    appendArray(out, "  ", vertices, [](const Vertex& v) { return numbers("%.6f;%.6f;%.6f;", v.x, v.y, v.z); });
+    appendArray(out, "  ", triangles, face);
+    out += "  MeshNormals {\n";
+    appendArray(out, "   ", vertices, [](const Vertex& v) { return numbers("%.6f;%.6f;%.6f;", v.nx, v.ny, v.nz); });
+    appendArray(out, "   ", triangles, face);
+    out += "  }\n  MeshTextureCoords {\n";
+    appendArray(out, "   ", vertices, [](const Vertex& v) { return numbers("%.6f;%.6f;", v.u, v.v); });
+    out += "  }\n  MeshMaterialList {\n   " + std::to_string(textures.size()) + ";\n";
+    appendArray(out, "   ", triangles, [](const Triangle& t) { return std::to_string(t.material); });
     for (std::size_t m = 0; m < textures.size(); ++m)
         out += "   {Face" + std::to_string(m + 1) + "}\n";
     out += "  }\n }\n}\n";
