@@ -57,6 +57,9 @@ public:
     PlayRecord& record() { return m_record; }
     ReelSet& reels() { return m_reels; }
     COutcome& outcome() { return m_outcome; }
+    COffers& offers() { return m_offers; }
+    RulesContext& context() { return m_context; }
+    CRandom& random() { return m_random; }
     CSimulatedShell& shell() { return m_shell; }
 
 private:

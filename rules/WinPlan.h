@@ -50,7 +50,7 @@ const SymbolInfo* symbolInfo(int id);
 /// A symbol code: the id in bits 0..7, the trail number in bits 8..15.
 constexpr int symbolOf(int code) { return code & 0xFF; }
 constexpr int trailNumberOf(int code) { return (code >> 8) & 0xFF; }
-constexpr int makeCode(int symbol, int number) { return symbol | (number << 8); }
+constexpr int makeCode(int symbol, int number = 0) { return symbol | (number << 8); }
 
 inline constexpr std::array<int, 3> kStakes{ 50, 100, 200 };
 
