@@ -13,7 +13,7 @@ inline constexpr std::uint64_t kMaxStubBytes = 4 * 1024 * 1024;
 
 // RAR 5.0 header types and flags.
 enum : std::uint64_t {
-    kRar5Main = 1, kRar5File = 2, kRar5Service = 3, kRar5Encryption = 4, kRar5End = 5,
+    kRar5Main = 1, kRar5File = 2, kRar5Encryption = 4, kRar5End = 5,
 };
 inline constexpr std::uint64_t kHasExtra = 0x0001;
 inline constexpr std::uint64_t kHasData = 0x0002;
@@ -76,7 +76,8 @@ bool readRar5Block(const CRarSource& source, std::uint64_t at, const Rar5Keys* h
 {
     std::uint8_t prefix[16] = {};
     if (headerKeys == nullptr) {
-        const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(7, source.size() - std::min(at, source.size())));
+        const std::uint64_t left = source.size() > at ? source.size() - at : 0;
+        const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(7, left));
         if (available < 5 || !source.readAt(at, prefix, available))
             return false;
         const std::uint64_t total = rar5HeaderTotal(prefix, available);
@@ -197,9 +198,7 @@ PackageStatus walkRar5(const CRarSource& source, std::uint64_t start, const std:
     while (at < source.size() && index.members.size() < kMaxRarMembers) {
         Rar5Block block;
         if (!readRar5Block(source, at, encrypted ? &headerKeys : nullptr, block)) {
-            if (encrypted && index.members.empty() && !index.solid && at == start)
-                return PackageStatus::BadData;
-            index.damaged = true;
+            index.damaged = true;   // lookups that find nothing before this point are bad data
             break;
         }
         if (block.dataSize > source.size() - std::min(block.end, source.size())) {
@@ -225,8 +224,7 @@ PackageStatus walkRar5(const CRarSource& source, std::uint64_t start, const std:
         } else if (block.type == kRar5End) {
             break;
         }
-        at = block.end + block.dataSize;
-        (void)kRar5Service;
+        at = block.end + block.dataSize;   // service headers (comments, quick open) are skipped
     }
     return PackageStatus::Ok;
 }

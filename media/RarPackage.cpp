@@ -18,6 +18,8 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanos = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanos = 0;
     std::uint64_t inode = 0;
 
     bool operator==(const FileIdentity&) const = default;
@@ -31,6 +33,8 @@ bool identify(const std::string& path, FileIdentity& identity)
     identity.size = static_cast<std::uint64_t>(info.st_size);
     identity.modifiedSeconds = info.st_mtim.tv_sec;
     identity.modifiedNanos = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanos = info.st_ctim.tv_nsec;
     identity.inode = info.st_ino;
     return true;
 }

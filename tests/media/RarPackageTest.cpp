@@ -312,3 +312,60 @@ TEST_F(RarPackageTest, Blake2HashedMembersAreChecked)
             EXPECT_EQ(textOf(bytes), contents);
     }
 }
+
+TEST_F(RarPackageTest, Rar4EncryptedHeadersNeedThePassword)
+{
+    // RAR 2.9 with encrypted headers: each block after the main header is an 8-byte salt and the
+    // header in AES-128 blocks; the member's data is encrypted under its own salt.
+    const std::string password = "header pass";
+    const std::string contents = "rar four, headers hidden";
+    const auto block = [](std::uint8_t type, std::uint16_t flags, const std::string& fields) {
+        std::string b;
+        putU8(b, type);
+        putU16(b, flags);
+        putU16(b, static_cast<std::uint16_t>(7 + fields.size()));
+        b += fields;
+        std::string out;
+        putU16(out, static_cast<std::uint16_t>(crc32Of(reinterpret_cast<const std::uint8_t*>(b.data()), b.size())));
+        return out + b;
+    };
+    const auto seal = [&](const std::string& plain, const std::uint8_t* salt) {
+        const Rar3Keys keys = deriveRar3Keys(password, salt);
+        std::string data = plain;
+        data.resize((data.size() + 15) & ~std::size_t{15}, '\0');
+        aesCbcEncrypt(keys.key.data(), 16, keys.iv.data(), reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+        return data;
+    };
+    const std::uint8_t headerSalt[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const std::uint8_t dataSalt[8] = { 9, 8, 7, 6, 5, 4, 3, 2 };
+    const std::string sealedData = seal(contents, dataSalt);
+    std::string fields;
+    putU32(fields, static_cast<std::uint32_t>(sealedData.size()));
+    putU32(fields, static_cast<std::uint32_t>(contents.size()));
+    putU8(fields, 3);
+    putU32(fields, crc32Of(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+    putU32(fields, 0);
+    putU8(fields, 29);
+    putU8(fields, 0x30);
+    putU16(fields, 10);
+    putU32(fields, 0);
+    fields += "Hidden.txt";
+    fields.append(reinterpret_cast<const char*>(dataSalt), 8);
+    std::string archive("Rar!\x1A\x07\x00", 7);
+    archive += block(0x73, 0x0080, std::string(6, '\0'));
+    archive.append(reinterpret_cast<const char*>(headerSalt), 8);
+    archive += seal(block(0x74, 0x8000 | 0x0400 | 0x0004, fields), headerSalt);
+    archive += sealedData;
+    archive.append(reinterpret_cast<const char*>(headerSalt), 8);
+    archive += seal(block(0x7B, 0x4000, {}), headerSalt);
+    const std::string path = m_folder / "hidden.rar";
+    writeTestFile(path, archive);
+
+    MediaBytes bytes;
+    ASSERT_EQ(readPackageMember(path, "hidden.TXT", password, bytes), PackageStatus::Ok);
+    EXPECT_EQ(textOf(bytes), contents);
+    for (const char* wrong : { "", "Header pass" }) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(readPackageMember(path, "hidden.txt", wrong, bytes), PackageStatus::BadData);
+    }
+}
