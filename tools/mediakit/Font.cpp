@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kRenameScript =
     "import sys\n"
     "from fontTools.ttLib import TTFont\n"
-    "font = TTFont(sys.argv[1])\n"
+    "font = TTFont(sys.argv[1], recalcTimestamp=False)\n"
     "names = {1: 'FlamencoD', 2: 'Bold', 3: 'FlamencoD Bold', 4: 'FlamencoD Bold', 6: 'FlamencoD-Bold', 16: 'FlamencoD', 17: 'Bold'}\n"
     "table = font['name']\n"
     "table.names = [n for n in table.names if n.nameID not in names]\n"
