@@ -32,6 +32,7 @@ struct ReadFileSource {
 
 /// Opens fileName the way the engine's read-file does. Mode on: the member fileName of the mode's
 /// archive, read with the mode's password (Memory; an empty Memory when no entry matches, so that
-/// the engine's loader fails and warns); bad data turns the mode off and gives NotOpen. Mode off:
+/// the engine's loader fails and warns); bad data turns the mode off and gives NotOpen, and a
+/// package that does not open gives NotOpen with the mode left on. Mode off:
 /// the loose file (Disk, found by findDiskFile) or NotOpen.
 ReadFileSource openReadFileSource(const char* fileName);

@@ -23,6 +23,7 @@ TEST(MediaKindTest, KindFollowsTheEndingTable)
         { "FLAMENN.TTF::FlamencoD",             MediaKind::Text },     // last "." is followed by "TTF::..."
         { "glyphs.tga::0123456789.bitmaptext2d", MediaKind::Text },
         { "font.ttf::Face.x",                   MediaKind::Model },    // model endings are tested before the face rule
+        { "Texpack.Tid>>gamble.tga",            MediaKind::Image },    // no separator: an ordinary path
         { "notes.txt",                          MediaKind::Other },
         { "Glass.text2d",                       MediaKind::Other },
         { "NoDotAtAll",                         MediaKind::None },
