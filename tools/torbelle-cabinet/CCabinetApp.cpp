@@ -1,0 +1,428 @@
+// The simulator's event loop and its script commands.
+#include "CCabinetApp.h"
+
+#include "engine/CClock.h"
+#include "engine/Money.h"
+#include "shell/ShellFraming.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+std::atomic<bool> g_signalled{false};
+termios g_savedTerminal{};
+
+void onSignal(int)
+{
+    g_signalled = true;
+}
+
+std::string jsonError(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        escaped += c;
+    }
+    return "{\"error\": \"" + escaped + "\"}";
+}
+
+const char* const kOk = "{\"ok\": true}";
+
+bool parseLine(const std::string& text, int& line)
+{
+    std::int32_t value = 0;
+    std::size_t used = 0;
+    if (!parseInt32(text, value, &used) || used != text.size() || value < 0 || value >= CCabinetSession::kLines)
+        return false;
+    line = value;
+    return true;
+}
+
+// Names of the input lines 0 to 7 in the live view.
+constexpr const char* kLineNames[8] = {
+    "Exit", "Cancel/Collect", "Transfer/Exchange", "Hold 1", "Hold 2", "Bet Up/Hold 3", "(unused)", "Start/Gamble",
+};
+
+} // namespace
+
+CCabinetApp::CCabinetApp(CabinetOptions options)
+    : m_options(std::move(options))
+    , m_wallet(&m_ledger)
+    , m_session(m_options.config, m_wallet)
+{
+}
+
+CCabinetApp::~CCabinetApp()
+{
+    leaveRawTerminal();
+    if (m_game >= 0)
+        ::close(m_game);
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+bool CCabinetApp::open(std::string& error)
+{
+    if (!m_options.ledgerPath.empty() && !m_ledger.open(m_options.ledgerPath, error))
+        return false;
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(m_options.config.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 1) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(m_options.config.port) + ": " + std::strerror(errno);
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    return true;
+}
+
+int CCabinetApp::run()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    if (m_options.input == CabinetInput::Keys && ::isatty(STDIN_FILENO))
+        enterRawTerminal();
+    else if (m_options.input == CabinetInput::Keys)
+        m_options.input = CabinetInput::None;   // no terminal: serve without keys
+    if (m_options.input == CabinetInput::Script && m_options.config.port == 0) {
+        std::printf("{\"listening\": %d}\n", m_port);
+        std::fflush(stdout);
+    } else if (m_options.input == CabinetInput::None) {
+        std::fprintf(stderr, "torbelle-cabinet: listening on 127.0.0.1:%d\n", m_port);
+    }
+
+    while (!m_quit && !g_signalled) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        fds[count++] = { m_game >= 0 ? m_game : m_listener, POLLIN, 0 };
+        const bool readInput = m_options.input != CabinetInput::None && m_inputOpen;
+        if (readInput)
+            fds[count++] = { STDIN_FILENO, POLLIN, 0 };
+        ::poll(fds, count, kPollMs);
+        if (fds[0].revents) {
+            if (m_game >= 0)
+                readGame();
+            else
+                acceptGame();
+        }
+        if (readInput && count > 1 && fds[1].revents) {
+            if (m_options.input == CabinetInput::Script)
+                readScript();
+            else
+                readKeys();
+        }
+        const std::uint32_t nowMs = CClock::tickCountMs();
+        releaseDue(nowMs);
+        if (m_options.autoplay)
+            autoplay(nowMs);
+        if (m_rawTerminal && m_dirty)
+            draw();
+        // A finished script ends the run once its last held button is let go.
+        if (m_options.input == CabinetInput::Script && !m_inputOpen && m_releases.empty())
+            m_quit = true;
+    }
+    leaveRawTerminal();
+    return 0;
+}
+
+void CCabinetApp::acceptGame()
+{
+    m_game = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (m_game < 0)
+        return;
+    m_splitter = CShellRequestSplitter();
+    m_session.note("* game connected");
+    m_dirty = true;
+}
+
+void CCabinetApp::closeGame(const char* why)
+{
+    ::close(m_game);
+    m_game = -1;
+    m_session.note(std::string("* ") + why);
+    m_dirty = true;
+}
+
+void CCabinetApp::readGame()
+{
+    char chunk[4096];
+    const ssize_t got = ::recv(m_game, chunk, sizeof chunk, 0);
+    if (got <= 0) {
+        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            closeGame("game disconnected");
+        return;
+    }
+    m_splitter.feed(chunk, static_cast<std::size_t>(got));
+    std::string body;
+    while (m_game >= 0 && m_splitter.next(body))
+        for (const std::string& reply : m_session.handle(body))
+            sendToGame(reply);
+    m_dirty = true;
+}
+
+void CCabinetApp::sendToGame(const std::string& body)
+{
+    if (m_game < 0)
+        return;
+    const std::string framed = kStx + body + kEtx;
+    std::size_t sent = 0;
+    while (sent < framed.size()) {
+        const ssize_t n = ::send(m_game, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            closeGame("game connection broke");
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void CCabinetApp::readScript()
+{
+    char chunk[4096];
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got <= 0) {
+        m_inputOpen = false;
+        return;
+    }
+    m_scriptPending.append(chunk, static_cast<std::size_t>(got));
+    std::size_t end;
+    while (!m_quit && (end = m_scriptPending.find('\n')) != std::string::npos) {
+        const std::string line = m_scriptPending.substr(0, end);
+        m_scriptPending.erase(0, end + 1);
+        const std::string answer = command(line);
+        if (answer.empty())
+            continue;
+        std::fputs(answer.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+}
+
+std::string CCabinetApp::command(const std::string& text)
+{
+    std::istringstream words(text);
+    std::string verb, argument, extra;
+    words >> verb >> argument >> extra;
+    if (verb.empty())
+        return "";
+    if (!extra.empty())
+        return jsonError("too many words: " + text);
+    const bool needsLine = verb == "press" || verb == "release" || verb == "tap";
+    int line = 0;
+    if (needsLine && !parseLine(argument, line))
+        return jsonError("line must be 0 to 15: " + argument);
+    if (!needsLine && verb != "coin" && !argument.empty())
+        return jsonError(verb + " takes no argument");
+
+    if (verb == "coin") {
+        std::int32_t pence = 0;
+        std::size_t used = 0;
+        if (!parseInt32(argument, pence, &used) || used != argument.size() || pence <= 0)
+            return jsonError("coin needs a positive amount in pence: " + argument);
+        if (!m_wallet.insertCoin(pence))
+            return jsonError("the wallet cannot hold that much");
+        sendToGame(m_session.walletReport());
+        m_dirty = true;
+        return kOk;
+    }
+    if (verb == "press")   { press(line); return kOk; }
+    if (verb == "release") { release(line); return kOk; }
+    if (verb == "tap")     { tap(line); return kOk; }
+    if (verb == "lamps")   return lampsJson();
+    if (verb == "wallet")  return walletJson();
+    if (verb == "collect") {
+        m_wallet.collect();
+        sendToGame(m_session.walletReport());
+        m_dirty = true;
+        return kOk;
+    }
+    if (verb == "term") {
+        if (m_game < 0)
+            return jsonError("no game connected");
+        sendToGame("/term");
+        return kOk;
+    }
+    if (verb == "quit") {
+        m_quit = true;
+        return kOk;
+    }
+    return jsonError("unknown command: " + verb);
+}
+
+void CCabinetApp::press(int line)
+{
+    m_session.setLine(line, true);
+    sendToGame(m_session.inputReport());
+    m_dirty = true;
+}
+
+void CCabinetApp::release(int line)
+{
+    std::erase_if(m_releases, [line](const Release& r) { return r.line == line; });
+    m_session.setLine(line, false);
+    sendToGame(m_session.inputReport());
+    m_dirty = true;
+}
+
+// Held long enough for the game to see it in a frame, then let go.
+void CCabinetApp::tap(int line)
+{
+    press(line);
+    m_releases.push_back({line, CClock::tickCountMs() + kTapMs});
+}
+
+void CCabinetApp::releaseDue(std::uint32_t nowMs)
+{
+    std::vector<Release> due;
+    for (const Release& r : m_releases)
+        if (static_cast<std::int32_t>(nowMs - r.atMs) >= 0)
+            due.push_back(r);
+    for (const Release& r : due)
+        release(r.line);
+}
+
+void CCabinetApp::coin(std::int32_t pence)
+{
+    if (m_wallet.insertCoin(pence))
+        sendToGame(m_session.walletReport());
+    m_dirty = true;
+}
+
+void CCabinetApp::autoplay(std::uint32_t nowMs)
+{
+    if (m_game < 0)
+        return;
+    if (m_wallet.figures().spendable < kAutoplayFloor)
+        coin(kAutoplayCoin);
+    const bool startHeld = (m_session.closedMask() & (1u << 7)) != 0;
+    if (m_session.isStartLit() && !startHeld && static_cast<std::int32_t>(nowMs - m_nextTapMs) >= 0) {
+        tap(7);
+        m_nextTapMs = nowMs + kTapMs + kAutoplayPauseMs;
+    }
+}
+
+std::string CCabinetApp::walletJson() const
+{
+    const WalletFigures f = m_wallet.figures();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"credit\": %d, \"bank\": %d, \"spendable\": %d, \"collectable\": %d, \"transferable\": %d, "
+                  "\"paying\": %d}",
+                  f.credit, f.bank, f.spendable, f.collectable, f.transferable, f.paying);
+    return text;
+}
+
+std::string CCabinetApp::lampsJson() const
+{
+    std::string json = "{\"lamps\": [";
+    for (int i = 0; i < CCabinetSession::kLines; ++i)
+        json += (i ? ", " : "") + std::to_string(m_session.lamps()[i]);
+    return json + "]}";
+}
+
+void CCabinetApp::readKeys()
+{
+    char keys[64];
+    const ssize_t got = ::read(STDIN_FILENO, keys, sizeof keys);
+    if (got <= 0) {
+        m_inputOpen = false;
+        return;
+    }
+    for (ssize_t i = 0; i < got; ++i)
+        onKey(keys[i]);
+}
+
+void CCabinetApp::onKey(char key)
+{
+    if (key >= '0' && key <= '7')
+        tap(key - '0');
+    else if (key == 'c')
+        coin(100);
+    else if (key == 'n')
+        coin(1000);
+    else if (key == 'x')
+        command("collect");
+    else if (key == 't')
+        command("term");
+    else if (key == 'q' || key == 3)
+        m_quit = true;
+}
+
+void CCabinetApp::draw()
+{
+    m_dirty = false;
+    const WalletFigures f = m_wallet.figures();
+    std::string screen = "\x1b[H\x1b[2J";
+    screen += "torbelle-cabinet on 127.0.0.1:" + std::to_string(m_port) + (m_game >= 0 ? "  game connected" : "  waiting for a game") +
+              (m_options.autoplay ? "  [autoplay]" : "") + "\r\n\r\n";
+    screen += "credit " + formatMoney(f.credit) + "   bank " + formatMoney(f.bank) + "   spendable " +
+              formatMoney(f.spendable) + "\r\n\r\n";
+    for (int line = 0; line < 8; ++line) {
+        const bool closed = (m_session.closedMask() >> line) & 1u;
+        char row[96];
+        std::snprintf(row, sizeof row, " [%d] %-18s lamp %d %s\r\n", line, kLineNames[line], m_session.lamps()[line],
+                      closed ? "(pressed)" : "");
+        screen += row;
+    }
+    screen += " lamps 8-15:";
+    for (int line = 8; line < CCabinetSession::kLines; ++line) {
+        screen += ' ';
+        screen += std::to_string(m_session.lamps()[line]);
+    }
+    screen += "\r\n\r\nkeys: 0-7 buttons  c coin 1.00  n note 10.00  x collect  t term  q quit\r\n\r\n";
+    for (const std::string& message : m_session.recent()) {
+        std::string shown;
+        for (char c : message)
+            shown += static_cast<unsigned char>(c) < 0x20 ? '.' : c;
+        screen += shown + "\r\n";
+    }
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+}
+
+void CCabinetApp::enterRawTerminal()
+{
+    if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
+        return;
+    termios raw = g_savedTerminal;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+        m_rawTerminal = true;
+}
+
+void CCabinetApp::leaveRawTerminal()
+{
+    if (!m_rawTerminal)
+        return;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    m_rawTerminal = false;
+}

@@ -1,0 +1,82 @@
+// The simulator's event loop: the listening socket, one game connection, the script or the
+// keyboard, held buttons, autoplay and the live view.
+#pragma once
+
+#include "CCabinetLedger.h"
+#include "CCabinetSession.h"
+#include "CCabinetWallet.h"
+#include "shell/ShellRequest.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class CabinetInput { Keys, Script, None };
+
+struct CabinetOptions {
+    CabinetConfig config;
+    CabinetInput input = CabinetInput::Keys;
+    bool autoplay = false;
+    std::string ledgerPath;
+};
+
+class CCabinetApp {
+public:
+    static constexpr std::uint32_t kTapMs = 250;
+    static constexpr std::int32_t kAutoplayFloor = 200;    // top up below the highest stake
+    static constexpr std::int32_t kAutoplayCoin = 1000;
+    static constexpr std::uint32_t kAutoplayPauseMs = 600;
+
+    explicit CCabinetApp(CabinetOptions options);
+    ~CCabinetApp();
+
+    /// Opens the ledger and the listening socket; false with a message on failure.
+    bool open(std::string& error);
+    /// Serves until "quit", the quit key, the end of the script or a signal. Returns the exit code.
+    int run();
+    int port() const { return m_port; }
+
+    /// One script line; returns its JSON answer. Sets the quit flag for "quit".
+    std::string command(const std::string& line);
+
+private:
+    struct Release {
+        int line;
+        std::uint32_t atMs;
+    };
+
+    void acceptGame();
+    void readGame();
+    void closeGame(const char* why);
+    void sendToGame(const std::string& body);
+    void readScript();
+    void readKeys();
+    void onKey(char key);
+    void press(int line);
+    void release(int line);
+    void tap(int line);
+    void coin(std::int32_t pence);
+    void releaseDue(std::uint32_t nowMs);
+    void autoplay(std::uint32_t nowMs);
+    void draw();
+    std::string walletJson() const;
+    std::string lampsJson() const;
+    void enterRawTerminal();
+    void leaveRawTerminal();
+
+    CabinetOptions m_options;
+    CCabinetLedger m_ledger;
+    CCabinetWallet m_wallet;
+    CCabinetSession m_session;
+    CShellRequestSplitter m_splitter;
+    int m_listener = -1;
+    int m_game = -1;
+    int m_port = 0;
+    bool m_quit = false;
+    bool m_inputOpen = true;
+    std::string m_scriptPending;
+    std::vector<Release> m_releases;
+    std::uint32_t m_nextTapMs = 0;
+    bool m_dirty = true;
+    bool m_rawTerminal = false;
+};

@@ -1,0 +1,132 @@
+// Replies to the game's requests.
+#include "CCabinetSession.h"
+
+#include "shell/ShellFraming.h"
+#include "shell/ShellRequest.h"
+
+namespace {
+
+std::int32_t numberField(std::string_view fields, std::string_view name, std::int32_t fallback)
+{
+    const auto value = shellRequestField(fields, name);
+    std::int32_t number = fallback;
+    if (!value || !parseInt32(*value, number))
+        return fallback;
+    return number;
+}
+
+} // namespace
+
+CCabinetSession::CCabinetSession(const CabinetConfig& config, CCabinetWallet& wallet)
+    : m_config(config)
+    , m_wallet(wallet)
+{
+}
+
+void CCabinetSession::note(const std::string& text)
+{
+    m_recent.push_back(text.size() > 100 ? text.substr(0, 100) + "..." : text);
+    while (m_recent.size() > kRecentMessages)
+        m_recent.pop_front();
+}
+
+std::string CCabinetSession::reply(std::int32_t id, const std::string& command, const std::string& fields) const
+{
+    std::string body = (id >= 0 ? std::to_string(id) : std::string()) + "/" + command + "?" + m_wallet.moneyFields();
+    if (!fields.empty())
+        body += "&" + fields;
+    return body;
+}
+
+std::string CCabinetSession::initialisationReply(std::int32_t id) const
+{
+    const std::string fields = "mId=" + std::to_string(m_config.firstRequestId) + "&currency=GBP&sap=" + m_config.sap +
+                               "&split=20,10F,0&pot=514,34,0&mode=" + m_config.mode + "&varsRoot=" + m_config.varsRoot +
+                               "&rtp=" + std::to_string(m_config.rtp) + "&cursor=" + std::to_string(m_config.cursor) +
+                               "&asounds=100&gsounds=" + std::to_string(m_config.gameVolume) +
+                               "&crect=0,0,768,1360&rtm=0&border=1&show=1&ipm=1&closed=" +
+                               std::to_string(static_cast<std::int32_t>(m_closedMask));
+    return reply(id, "ini", fields);
+}
+
+std::vector<std::string> CCabinetSession::handle(const std::string& body)
+{
+    note("< " + body);
+    const std::optional<ShellRequest> request = parseShellRequest(body);
+    if (!request)
+        return {};
+    const std::string command(request->command);
+    const std::string fields(request->fields);
+    std::vector<std::string> out;
+    if (command == "ini") {
+        out.push_back(initialisationReply(request->id));
+    } else if (command == "newp") {
+        out = startPlay(request->id, fields);
+    } else if (command == "endp") {
+        out = endPlay(request->id, fields);
+    } else if (command == "sops") {
+        setLamps(fields);
+        out.push_back(reply(request->id, "sops"));
+    } else if (command == "transfer") {
+        m_wallet.transfer();
+        out.push_back(reply(request->id, "transfer"));
+    } else if (command == "freep") {
+        if (m_config.mode == "demo")
+            m_wallet.grantFreePlay(m_config.freePlayCredit);
+        out.push_back(reply(request->id, "freep"));
+    } else if (command == "end") {
+        m_ended = true;
+        out.push_back(std::to_string(request->id) + "/end");
+    } else {
+        out.push_back(reply(request->id, command));
+    }
+    for (const std::string& message : out)
+        note("> " + message);
+    return out;
+}
+
+// A stake that the wallet cannot cover is refused with play id -1; no money moves.
+std::vector<std::string> CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
+{
+    const std::int32_t spend = numberField(fields, "spend", 0);
+    const std::optional<std::int32_t> playId = m_wallet.takeStake(spend);
+    return { reply(id, "newp", "pId=" + std::to_string(playId ? *playId : -1)) };
+}
+
+std::vector<std::string> CCabinetSession::endPlay(std::int32_t id, const std::string& fields)
+{
+    const std::int32_t playId = numberField(fields, "pId", -1);
+    const std::int32_t win = numberField(fields, "win", 0);
+    if (!m_wallet.payWin(playId, win))
+        note("! win refused: " + std::to_string(win));
+    return { reply(id, "endp", "pId=" + std::to_string(playId)) };
+}
+
+void CCabinetSession::setLamps(const std::string& fields)
+{
+    const auto mask = static_cast<std::uint32_t>(numberField(fields, "ops", 0));
+    const std::int32_t state = numberField(fields, "state", 0);
+    for (int line = 0; line < kLines; ++line)
+        if (mask & (1u << line))
+            m_lamps[line] = state;
+}
+
+std::string CCabinetSession::inputReport() const
+{
+    return "/ips?closed=" + std::to_string(static_cast<std::int32_t>(m_closedMask));
+}
+
+std::string CCabinetSession::walletReport() const
+{
+    return "/wallet?" + m_wallet.moneyFields();
+}
+
+void CCabinetSession::setLine(int line, bool closed)
+{
+    if (line < 0 || line >= kLines)
+        return;
+    if (closed)
+        m_closedMask |= 1u << line;
+    else
+        m_closedMask &= ~(1u << line);
+}
