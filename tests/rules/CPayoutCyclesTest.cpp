@@ -62,8 +62,9 @@ TEST_F(PayoutCyclesTest, RestingStopsCarryNoTrailNumbersAndNoTwoNeighboursMatch)
             ASSERT_GE(stop, 0);
             ASSERT_LE(stop, 14);
             ASSERT_EQ(trailNumberOf(kReelStrips[static_cast<std::size_t>(r)][static_cast<std::size_t>(stop)]), 0);
-            if (r > 0)
+            if (r > 0) {
                 ASSERT_NE(stop, stops[static_cast<std::size_t>(r - 1)]);
+            }
         }
     }
 }

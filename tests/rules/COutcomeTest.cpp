@@ -1,0 +1,228 @@
+// Outcome selection: free spins never win, the trail rules hold, offers are honoured as armed.
+#include "rules/CPlaySimulator.h"
+#include "rules/ReelStrips.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OutcomeTest : public testing::Test {
+protected:
+    /// Decides a spin on a fresh offer record and lets the reels land at once.
+    void spin()
+    {
+        m_machine.outcome().decideSpin();
+        m_machine.reels().settle();
+    }
+    void setStops(const ReelStops& stops) { m_machine.reels().setPositions(stops.data()); }
+    ReelStops stops() { return m_machine.context().currentStops(); }
+    WinInfo line()
+    {
+        WinInfo info;
+        m_machine.context().evaluateLine(nullptr, &info);
+        return info;
+    }
+    int numberAt(int reel, int stop) const
+    {
+        return trailNumberOf(kReelStrips[static_cast<std::size_t>(reel)][static_cast<std::size_t>((stop + 16) % 16)]);
+    }
+
+    CPlaySimulator m_machine{ SimulatorOptions{} };
+    PlayRecord& m_record = m_machine.record();
+};
+
+} // namespace
+
+TEST_F(OutcomeTest, WithoutAnOfferTheReelsNeverStopOnAWin)
+{
+    for (int i = 0; i < 3000; ++i) {
+        m_record.offers = OfferRecords{};
+        m_record.offers.freeNudges = i % 2 == 0;
+        m_record.trail.position = i % 8 == 4 ? 3 : i % 8;
+        const int trail = m_record.trail.position;
+        spin();
+        const WinInfo shown = line();
+        ASSERT_EQ(shown.value, 0) << "play " << i;
+        ASSERT_NE(trail + shown.totalNumber, 4) << "no trail-four permission was given";
+        ASSERT_LT(trail + shown.totalNumber, 8);
+        if (m_record.spin.nudgesAvailable) {
+            // Free nudges reach no win and neither finish the trail nor stop it on 4.
+            ASSERT_FALSE(m_machine.outcome().findNudgeWin(nullptr, m_record.spin.nudgeCount, nullptr));
+            const ReelStops at = stops();
+            ASSERT_FALSE(m_machine.outcome().trailHitsFourWithNudges(at.data(), m_record.spin.nudgeCount));
+            ASSERT_LT(trail + m_machine.outcome().maxTrailWithNudges(at.data(), m_record.spin.nudgeCount, true), 8);
+        }
+    }
+    EXPECT_EQ(m_machine.journal().value("FindPosition[Failed]"), 0);
+}
+
+TEST_F(OutcomeTest, TheTrailStandsOnFourOnlyWithPermission)
+{
+    int onFour = 0;
+    for (int i = 0; i < 2000; ++i) {
+        m_record.offers = OfferRecords{};
+        m_record.offers.trailFour.set = i % 2 == 1;
+        m_record.trail.position = 3;
+        spin();
+        if (line().totalNumber == 1) {
+            ASSERT_TRUE(m_record.offers.trailFour.set) << "play " << i;
+            ++onFour;
+        }
+    }
+    EXPECT_GT(onFour, 0) << "with permission a total of 1 does come up";
+}
+
+TEST_F(OutcomeTest, HoldingAllThreeReelsMovesNothing)
+{
+    setStops({ 3, 9, 12 });
+    m_record.spin.holdsEnabled = true;
+    m_record.spin.held = { true, true, true };
+    m_machine.outcome().decideSpin();
+    EXPECT_FALSE(m_machine.reels().isMoving(-1));
+    EXPECT_EQ(stops(), (ReelStops{ 3, 9, 12 }));
+    EXPECT_EQ(m_record.spin.heldMask, 7);
+}
+
+TEST_F(OutcomeTest, APairHeldThreeTimesCompletesTheOfferedWin)
+{
+    setStops({ 5, 1, 2 });   // cherries on reels 1 and 2, a treble bar on reel 3
+    for (int spinNumber = 1; spinNumber <= 3; ++spinNumber) {
+        SCOPED_TRACE(spinNumber);
+        m_record.offers = OfferRecords{};
+        if (spinNumber == 3)
+            m_record.offers.hold3OnAPair = RowOffer{ true, kRowCherries, 3 };
+        m_record.spin.holdsEnabled = true;
+        m_record.spin.held = { true, true, false };
+        spin();
+        EXPECT_EQ(stops()[0], 5);
+        EXPECT_EQ(stops()[1], 1);
+        if (spinNumber < 3) {
+            EXPECT_EQ(m_record.spin.consecutiveHolds, spinNumber);
+            EXPECT_EQ(line().value, 0);
+        }
+    }
+    EXPECT_EQ(line().winIndex, kRowCherries);
+    EXPECT_EQ(line().value, 100);
+    EXPECT_EQ(m_record.spin.consecutiveHolds, 0);
+    EXPECT_EQ(m_machine.journal().value("Hold-3OnAPair[Taken]", "Cherries"), 1);
+}
+
+TEST_F(OutcomeTest, PlacesEveryRowExactly)
+{
+    for (int row = 0; row < kWinRows; ++row) {
+        SCOPED_TRACE(row);
+        for (int i = 0; i < 50; ++i) {
+            m_record.trail.position = i % 4;
+            ASSERT_TRUE(m_machine.outcome().placeWin(row, true));
+            WinInfo placed;
+            ASSERT_TRUE(m_machine.context().evaluateLine(m_record.spin.targets.data(), &placed));
+            ASSERT_EQ(placed.winIndex, row);
+            int running = m_record.trail.position;
+            bool stoodOnFour = false;
+            for (int r = 0; r < 3; ++r) {
+                running += numberAt(r, m_record.spin.targets[static_cast<std::size_t>(r)]);
+                stoodOnFour = stoodOnFour || running == 4;
+            }
+            ASSERT_TRUE(!stoodOnFour || running >= 8);
+            if (row == kRowMixed7s) {
+                const int a = symbolOf(kReelStrips[0][static_cast<std::size_t>(m_record.spin.targets[0])]);
+                const int b = symbolOf(kReelStrips[1][static_cast<std::size_t>(m_record.spin.targets[1])]);
+                const int c = symbolOf(kReelStrips[2][static_cast<std::size_t>(m_record.spin.targets[2])]);
+                ASSERT_FALSE(a == b && b == c) << "never three sevens of one colour";
+            }
+        }
+    }
+    EXPECT_FALSE(m_machine.outcome().placeWin(12, true));
+    EXPECT_EQ(m_machine.outcome().pickStop(3, 1), -1);
+    EXPECT_EQ(m_machine.outcome().pickStop(0, 11), -1);
+}
+
+TEST_F(OutcomeTest, NudgableOffersLoseOnTheLineAndReachTheirWin)
+{
+    struct Case { int row; int firstReel; };
+    const Case cases[] = { { kRow50p, 0 }, { kRow1Pound, 1 }, { kRow2Pound, 2 }, { kRowCherries, -1 }, { kRowBlue7s, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        int bonus = 0;
+        int several = 0;
+        for (int i = 0; i < 1500; ++i) {
+            m_record.offers = OfferRecords{};
+            m_record.offers.reelWinNudgable = RowOffer{ true, c.row, 0 };
+            m_record.trail.position = 0;
+            spin();
+            ASSERT_TRUE(m_record.spin.nudgesAvailable);
+            ASSERT_EQ(line().value, 0);
+            // The best reachable win is worth the offered row (another row of equal value may
+            // stand first in the plan), never more.
+            ASSERT_EQ(m_record.spin.nudgeTarget.value, rowValue(kWinPlans[0][static_cast<std::size_t>(c.row)], 50));
+            const int n = m_record.spin.nudgeCount + (m_record.spin.bonusNudge ? 1 : 0);
+            if (c.firstReel >= 0) {
+                // The cash reel was stepped first, so its cash stop (15) lies 1..n nudges back.
+                const int away = (stops()[static_cast<std::size_t>(c.firstReel)] - 15 + 16) % 16;
+                ASSERT_GE(away, 1);
+                ASSERT_LE(away, n);
+            }
+            ASSERT_GE(n, 1);
+            ASSERT_LE(n, 4);
+            if (m_record.spin.bonusNudge) {
+                ASSERT_GT(n, 1) << "a single nudge is never turned into a bonus";
+                ++bonus;
+            }
+            several += n > 1 ? 1 : 0;
+        }
+        EXPECT_NEAR(static_cast<double>(bonus) / several, 0.20, 0.05);
+    }
+}
+
+TEST_F(OutcomeTest, TheFailSafeStopsCarryNoTrailNumbers)
+{
+    // Strips on which every line wins: the free search can never succeed.
+    for (int r = 0; r < 3; ++r) {
+        std::array<int, 16> cherries{};
+        for (int s = 0; s < 16; ++s)
+            cherries[static_cast<std::size_t>(s)] = makeCode(1, numberAt(r, s));
+        m_machine.reels().setStrip(r, cherries.data());
+    }
+    for (int i = 1; i <= 40; ++i) {
+        m_record.offers = OfferRecords{};
+        m_record.offers.freeNudges = true;
+        spin();
+        EXPECT_EQ(m_machine.journal().value("FindPosition[Failed]"), i);
+        EXPECT_FALSE(m_record.offers.freeNudges);
+        EXPECT_FALSE(m_record.spin.nudgesAvailable);
+        const ReelStops at = stops();
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_LE(at[static_cast<std::size_t>(r)], 14);
+            ASSERT_EQ(numberAt(r, at[static_cast<std::size_t>(r)]), 0);
+        }
+        ASSERT_NE(at[0], at[1]);
+        ASSERT_NE(at[1], at[2]);
+    }
+}
+
+TEST_F(OutcomeTest, NudgeSearchesCountTheStopsTheyBringIn)
+{
+    COutcome& outcome = m_machine.outcome();
+    WinInfo found;
+    const int stops[3] = { 0, 2, 2 };   // Jackpot, treble bar, treble bar: 50p one nudge up on reel 1
+    EXPECT_FALSE(outcome.findNudgeWin(stops, 0, &found));
+    EXPECT_EQ(found.value, 0);
+    EXPECT_TRUE(outcome.findNudgeWin(stops, 1, &found));
+    EXPECT_EQ(found.winIndex, kRow50p);
+    EXPECT_EQ(found.nudges, (std::array<std::int32_t, 3>{ 1, 0, 0 }));
+    const int jackpots[3] = { 1, 1, 1 };   // the jackpot stops sit one nudge above each reel's line
+    EXPECT_TRUE(outcome.findNudgeWin(jackpots, 3, &found));
+    EXPECT_EQ(found.winIndex, kRowJackpot);
+    EXPECT_EQ(found.value, 10000);
+    EXPECT_EQ(found.totalNumber, 2) << "the numbers of the stops passed on the way";
+
+    // Reel 1 at stop 5: one nudge brings in stop 4, which carries a 2.
+    const int trailStops[3] = { 5, 0, 0 };
+    EXPECT_EQ(outcome.maxTrailWithNudges(trailStops, 1, false), 2);
+    EXPECT_EQ(outcome.maxTrailWithNudges(trailStops, 2, true), 4) << "two nudges of reel 2 bring in its 4";
+    m_record.trail.position = 2;
+    EXPECT_TRUE(outcome.trailHitsFourWithNudges(trailStops, 1));
+    m_record.trail.position = 1;
+    EXPECT_FALSE(outcome.trailHitsFourWithNudges(trailStops, 3));
+    EXPECT_TRUE(outcome.trailHitsFourWithNudges(trailStops, 4)) << "four nudges of reel 1 pass 2, 0, 0, 1";
+}
