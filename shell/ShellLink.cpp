@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,11 +20,18 @@ namespace {
 
 constexpr const char* kComponent = "ShellLink";
 
-bool pollSocket(int socket, short events, int timeoutMs)
+// Waits at most timeoutMs for the socket (when given) or for a wake-up; true when the socket is ready.
+bool pollSocket(int socket, short events, int wakeFd, int timeoutMs)
 {
-    pollfd fd{socket, events, 0};
-    const int ready = ::poll(&fd, 1, timeoutMs);
-    return ready > 0 && (fd.revents & (events | POLLHUP | POLLERR)) != 0;
+    pollfd fds[2] = { { wakeFd, POLLIN, 0 }, { socket, events, 0 } };
+    const int ready = ::poll(fds, socket >= 0 ? 2 : 1, timeoutMs);
+    if (ready <= 0)
+        return false;
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
+    }
+    return socket >= 0 && (fds[1].revents & (events | POLLHUP | POLLERR)) != 0;
 }
 
 bool isClosedConnection(int error)
@@ -47,6 +55,7 @@ std::unique_ptr<ShellLink> ShellLink::create(int mode, int inputLines, int lampL
 
 ShellLink::ShellLink(int inputLines, int lampLines)
     : m_state(inputLines, lampLines)
+    , m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
@@ -97,6 +106,20 @@ bool ShellLink::installBuiltInResponder(const ShellResponderSettings& settings, 
     return true;
 }
 
+void ShellLink::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+// The pause between cycles: at most one cycle long, cut short by a queued request or by bytes
+// arriving, so that neither waits out the rest of the pause.
+void ShellLink::pause()
+{
+    const bool watchSocket = m_transport.load() == kSocketTransport && !m_buffer.isComplete();
+    pollSocket(watchSocket ? m_socket.load() : -1, POLLIN, m_wakeFd, kCycleMs);
+}
+
 void ShellLink::waitMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -113,6 +136,7 @@ int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
     }
     const std::string framed = frameRequest(id, text);
     m_outgoing.store(&framed);
+    wake();
     while (m_outgoing.load() && m_running.load())
         waitMs(1);
     m_outgoing.store(nullptr);
@@ -134,19 +158,23 @@ void ShellLink::shutdown()
     if (m_running.load())
         send("end", false);
     m_thread.request_stop();
+    wake();
     if (m_thread.joinable())
         m_thread.join();
     m_state.pending.clear();
     const int sock = m_socket.exchange(-1);
     if (sock >= 0)
         ::close(sock);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    m_wakeFd = -1;
 }
 
 void ShellLink::run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         cycle();
-        waitMs(kCycleMs);
+        pause();
     }
     m_running = false;
 }
@@ -186,8 +214,10 @@ void ShellLink::receive()
 
 void ShellLink::readSocket()
 {
+    // With a request waiting, only look for bytes already there, so the request goes out now.
     const int sock = m_socket.load();
-    if (!pollSocket(sock, POLLIN, kCycleMs))
+    const int waitMs = m_outgoing.load() ? 0 : kCycleMs;
+    if (!pollSocket(sock, POLLIN, m_wakeFd, waitMs))
         return;
     char* target = m_buffer.readPosition();
     const std::size_t room = m_buffer.room();
@@ -222,7 +252,7 @@ void ShellLink::writeSocket(const std::string& framed)
         const int sock = m_socket.load();
         if (sock < 0)
             return;
-        if (!pollSocket(sock, POLLOUT, kCycleMs))
+        if (!pollSocket(sock, POLLOUT, m_wakeFd, kCycleMs))
             continue;
         const ssize_t n = ::send(sock, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {

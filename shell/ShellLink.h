@@ -98,6 +98,8 @@ private:
     void transmit(const std::string& framed);
     void writeSocket(const std::string& framed);
     void dropSocket(const char* why);
+    void wake();
+    void pause();
     static void waitMs(int ms);
 
     ShellState m_state;
@@ -114,5 +116,6 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_shutDown{false};
     int m_replyWaitMs = kReplyWaitMs;
+    int m_wakeFd = -1;                               // written by senders to cut the link thread's pause short
     std::jthread m_thread;
 };
