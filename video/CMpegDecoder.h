@@ -1,0 +1,57 @@
+// MPEG-1 and MPEG-2 video elementary streams decoded with libmpeg2 into 32-bit pictures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class ClipSource;
+struct mpeg2dec_s;
+struct mpeg2_info_s;
+
+class CMpegDecoder {
+public:
+    /// Bytes handed to the decoder at a time.
+    static constexpr std::size_t kFeedBytes = 4096;
+
+    enum class Result {
+        Picture,       // a complete picture is ready in pixels()
+        EndOfSource,   // every byte was fed and every picture given out
+    };
+
+    CMpegDecoder() = default;
+    ~CMpegDecoder();
+    CMpegDecoder(const CMpegDecoder&) = delete;
+    CMpegDecoder& operator=(const CMpegDecoder&) = delete;
+
+    /// Starts a new decoder reading source from its current place (the source is not owned).
+    bool start(ClipSource* source);
+    /// Ends the decoder, rewinds the source and starts a new decoder on it.
+    bool restart();
+    void close();
+
+    /// Feeds the source until the next complete picture, or its end.
+    Result decodePicture();
+
+    /// True once a sequence header has been seen (the size is known).
+    bool hasSequence() const { return m_width > 0; }
+    /// The picture's size; rows are pitch() bytes apart (the coded width, a multiple of 16, x 4).
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
+    int getPitch() const { return m_pitch; }
+    /// The last complete picture: 32-bit pixels B, G, R, unused, top row first.
+    const std::uint8_t* pixels() const { return m_pixels; }
+
+private:
+    bool feed();
+
+    mpeg2dec_s* m_decoder = nullptr;
+    const mpeg2_info_s* m_info = nullptr;
+    ClipSource* m_source = nullptr;
+    std::array<std::uint8_t, kFeedBytes> m_input{};
+    std::size_t m_inputFill = 0;
+    bool m_sentEndCode = false;
+    int m_width = 0;
+    int m_height = 0;
+    int m_pitch = 0;
+    const std::uint8_t* m_pixels = nullptr;
+};
