@@ -1,0 +1,121 @@
+// The simulated machine over many plays: its journal agrees with the money, and every play it
+// reports is one the win plan allows.
+#include "rules/CPlaySimulator.h"
+#include "rules/ReelStrips.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunFigures {
+    std::int64_t staked = 0;
+    std::int64_t paid = 0;
+};
+
+RunFigures runPlays(CPlaySimulator& machine, int plays)
+{
+    RunFigures figures;
+    for (int i = 0; i < plays; ++i) {
+        const SimulatedPlay play = machine.playOne();
+        figures.staked += play.stake;
+        figures.paid += play.value;
+    }
+    return figures;
+}
+
+} // namespace
+
+TEST(PlaySimulatorTest, EveryPlayIsOneTheWinPlanAllowsAndTheJournalAgrees)
+{
+    struct Case { int stake; float rtp; };
+    const Case cases[] = { { 50, 78.0f }, { 100, 90.0f }, { 200, 70.0f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stake);
+        SimulatorOptions options;
+        options.stake = c.stake;
+        options.returnPercentage = c.rtp;
+        options.seed = 77;
+        CPlaySimulator machine(options);
+        constexpr int kPlays = 40000;
+        std::int64_t reel = 0;
+        std::int64_t feature = 0;
+        for (int i = 0; i < kPlays; ++i) {
+            const SimulatedPlay play = machine.playOne();
+            ASSERT_EQ(play.stake, c.stake);
+            ReelCodes codes{};
+            for (int r = 0; r < kReelCount; ++r)
+                codes[static_cast<std::size_t>(r)] = kReelStrips[static_cast<std::size_t>(r)][static_cast<std::size_t>(play.stops[static_cast<std::size_t>(r)])];
+            WinInfo line;
+            const bool wins = evaluateCodes(c.stake, codes, &line);
+            ASSERT_EQ(play.winIndex, wins ? line.winIndex : -1) << "play " << play.play;
+            switch (play.kind) {
+            case PaidAs::Reel:
+                ASSERT_TRUE(wins);
+                ASSERT_EQ(play.value, line.value) << "play " << play.play;
+                ASSERT_NE(play.offer, nullptr) << "a free spin never wins, play " << play.play;
+                reel += play.value;
+                break;
+            case PaidAs::Feature:
+                ASSERT_TRUE(play.trail >= 8 || line.winIndex == kRowAllCash) << "play " << play.play;
+                ASSERT_GT(play.value, 0);
+                feature += play.value;
+                break;
+            case PaidAs::Nothing:
+                ASSERT_FALSE(wins) << "a winning line is always paid, play " << play.play;
+                ASSERT_EQ(play.value, 0);
+                break;
+            }
+        }
+        CJournal& journal = machine.journal();
+        EXPECT_EQ(machine.plays(), kPlays);
+        EXPECT_EQ(journal.value("Total Game Plays"), kPlays);
+        EXPECT_EQ(journal.value("CashIn"), static_cast<std::int64_t>(kPlays) * c.stake);
+        EXPECT_EQ(journal.value("CashOut"), reel + feature);
+        EXPECT_EQ(machine.paidReel(), reel);
+        EXPECT_EQ(machine.paidFeature(), feature);
+        EXPECT_EQ(journal.value("ReelWins"), reel);
+        EXPECT_EQ(journal.value("CashGrab", "Cash") + journal.value("LootShoot", "Cash") + journal.value("Torbelle", "Cash"), feature);
+        EXPECT_EQ(machine.shell().totalWon(), reel + feature);
+        EXPECT_EQ(journal.value("Invalid GameWin"), 0);
+        EXPECT_EQ(machine.cycleReturns().size(), static_cast<std::size_t>(kPlays / kCyclePlays));
+    }
+}
+
+TEST(PlaySimulatorTest, PaysBackTheShellsPercentageOfTheBaseStake)
+{
+    // The banks carry over, so the return over whole cycles follows the budget closely; a stake
+    // above the base stake gets the same budget, so proportionally less.
+    struct Case { int stake; float rtp; double expected; };
+    const Case cases[] = { { 50, 78.0f, 78.0 }, { 50, 92.0f, 92.0 }, { 100, 78.0f, 39.0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << " at " << c.rtp);
+        SimulatorOptions options;
+        options.stake = c.stake;
+        options.returnPercentage = c.rtp;
+        options.seed = 12345;
+        CPlaySimulator machine(options);
+        const RunFigures figures = runPlays(machine, 100000);
+        EXPECT_NEAR(100.0 * static_cast<double>(figures.paid) / static_cast<double>(figures.staked), c.expected, 1.5);
+        double lowest = 1e9;
+        for (double cycleReturn : machine.cycleReturns())
+            lowest = std::min(lowest, cycleReturn);
+        EXPECT_GT(lowest, c.expected - 15.0) << "no cycle starves the player";
+    }
+}
+
+TEST(PlaySimulatorTest, ASeedReplaysTheSameMachine)
+{
+    SimulatorOptions options;
+    options.seed = 99;
+    CPlaySimulator first(options);
+    CPlaySimulator again(options);
+    options.seed = 100;
+    CPlaySimulator other(options);
+    const RunFigures a = runPlays(first, 20000);
+    const RunFigures b = runPlays(again, 20000);
+    const RunFigures c = runPlays(other, 20000);
+    EXPECT_EQ(a.paid, b.paid);
+    EXPECT_EQ(first.journal().value("ReelWin-Nudgable[Offer]"), again.journal().value("ReelWin-Nudgable[Offer]"));
+    EXPECT_NE(first.random().getState(), other.random().getState());
+    EXPECT_EQ(a.staked, c.staked);
+}
