@@ -2,6 +2,7 @@
 #include "rules/ReelSet.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -276,7 +277,12 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
 {
     if (!inRange(reel) || steps == 0)
         return false;
-    std::unique_lock lock(m_queueMutex);
+    std::lock_guard lock(m_queueMutex);
+    return addMotionLocked(reel, steps, speed);
+}
+
+bool ReelSet::addMotionLocked(int reel, int steps, float speed)
+{
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     float seconds = speed;
     if (speed < 0.0f)
@@ -305,11 +311,8 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
     wrapInto(r, target);
     record[kTarget] = target;
 
-    const float amplitude = r.bounceAmplitude;
-    const float bounceSeconds = r.bounceSeconds;
-    lock.unlock();
-    if (amplitude != 0.0f && bounceSeconds != 0.0f)
-        addBounce(reel, amplitude, bounceSeconds, static_cast<int>(target));
+    if (r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f)
+        addBounceLocked(reel, r.bounceAmplitude, r.bounceSeconds, static_cast<int>(target));
     return true;
 }
 
@@ -318,6 +321,11 @@ bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
     if (!inRange(reel))
         return false;
     std::lock_guard lock(m_queueMutex);
+    return addBounceLocked(reel, amplitude, seconds, fromStop);
+}
+
+bool ReelSet::addBounceLocked(int reel, float amplitude, float seconds, int fromStop)
+{
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     int ticks = static_cast<int>(m_ticksPerSecond * seconds);
     ticks -= ticks % 4;
@@ -381,7 +389,9 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
 {
     if (mode != 0 && mode != 1)
         return false;
-    std::vector<int> steps(static_cast<std::size_t>(m_count), 0);
+    std::array<int, kMaxReels> steps{};
+    if (m_count > kMaxReels)
+        return false;
     if (mode == 1) {
         int minimum = 3;
         for (int reel = 0; reel < m_count; ++reel) {
@@ -405,10 +415,13 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
         }
         speed = std::fabs(speed);
     }
-    if (isMoving(-1))
-        return false;
+    std::lock_guard lock(m_queueMutex);
+    for (const Reel& r : m_reels)
+        if (r.queued > 0)
+            return false;
     for (int reel = 0; reel < m_count; ++reel)
-        addMotion(reel, steps[static_cast<std::size_t>(reel)], speed);
+        if (steps[static_cast<std::size_t>(reel)] != 0)
+            addMotionLocked(reel, steps[static_cast<std::size_t>(reel)], speed);
     return true;
 }
 

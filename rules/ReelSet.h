@@ -114,6 +114,10 @@ private:
         float bounceSeconds = 0.0f;
     };
 
+    static constexpr int kMaxReels = 8;   // spinTo's step table
+
+    bool addMotionLocked(int reel, int steps, float speed);
+    bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
     bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
