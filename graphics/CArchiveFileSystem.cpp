@@ -1,0 +1,111 @@
+// The archive mode inside the engine: member reads into memory-backed read-files.
+#include "graphics/CArchiveFileSystem.h"
+
+#include "engine/CEngine.h"
+#include "media/ArchiveMode.h"
+
+#include <irrlicht/IFileList.h>
+#include <irrlicht/IFileSystem.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace irr;
+
+CMemoryReadFile::CMemoryReadFile(MediaBytes bytes, const io::path& name) : m_bytes(std::move(bytes)), m_name(name) {}
+
+s32 CMemoryReadFile::read(void* buffer, u32 sizeToRead)
+{
+    const long left = getSize() - m_position;
+    const long count = std::min<long>(static_cast<long>(sizeToRead), left);
+    if (count <= 0)
+        return 0;
+    std::memcpy(buffer, m_bytes.data() + m_position, static_cast<std::size_t>(count));
+    m_position += count;
+    return static_cast<s32>(count);
+}
+
+bool CMemoryReadFile::seek(long finalPos, bool relativeMovement)
+{
+    const long target = relativeMovement ? m_position + finalPos : finalPos;
+    if (target < 0 || target > getSize())
+        return false;
+    m_position = target;
+    return true;
+}
+
+namespace {
+
+/// The member name the engine meant: its paths are made absolute or prefixed with "./" by the
+/// loaders (a mesh's textures), while package members are named from the package's root.
+std::string memberNameOf(const io::path& filename)
+{
+    std::string name = filename.c_str();
+    std::string working = CEngine::get().getWorkingFolder();
+    if (!working.empty() && working.back() != '/')
+        working += '/';
+    if (!working.empty() && name.rfind(working, 0) == 0)
+        name.erase(0, working.size());
+    while (name.rfind("./", 0) == 0)
+        name.erase(0, 2);
+    return name;
+}
+
+} // namespace
+
+CArchiveFileSystem::CArchiveFileSystem(io::IFileSystem* fileSystem) : m_fileSystem(fileSystem)
+{
+    m_emptyList = fileSystem->createEmptyFileList("", true, true);
+}
+
+CArchiveFileSystem::~CArchiveFileSystem()
+{
+    if (m_emptyList)
+        m_emptyList->drop();
+}
+
+io::IReadFile* CArchiveFileSystem::createAndOpenFile(const io::path& filename)
+{
+    // Opening a loose file goes back through the engine's file system, which asks us first.
+    static thread_local bool opening = false;
+    if (opening)
+        return nullptr;
+    const bool archiveMode = getArchiveMode().on;
+    const std::string name = archiveMode ? memberNameOf(filename) : std::string(filename.c_str());
+    ReadFileSource source = openReadFileSource(name.c_str());
+    switch (source.kind) {
+    case ReadFileSource::Kind::Memory:
+        return new CMemoryReadFile(std::move(source.bytes), filename);
+    case ReadFileSource::Kind::Disk:
+        // The loose file as found on disk (its letter case may differ from the request).
+    {
+        opening = true;
+        io::IReadFile* file = m_fileSystem->createAndOpenFile(source.diskPath.c_str());
+        opening = false;
+        return file;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+io::IReadFile* CArchiveFileSystem::createAndOpenFile(u32 index)
+{
+    (void)index;
+    return nullptr;
+}
+
+CArchiveFileSystem* CArchiveFileSystem::install(io::IFileSystem* fileSystem)
+{
+    if (fileSystem == nullptr)
+        return nullptr;
+    auto* archive = new CArchiveFileSystem(fileSystem);
+    fileSystem->addFileArchive(archive);
+    // Ours must be asked first, before any archive the engine opened itself.
+    const u32 count = fileSystem->getFileArchiveCount();
+    if (count > 1)
+        fileSystem->moveFileArchive(count - 1, -static_cast<s32>(count - 1));
+    archive->drop();   // the file system holds it
+    return archive;
+}
