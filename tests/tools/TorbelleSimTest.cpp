@@ -1,0 +1,126 @@
+// torbelle-sim end to end: its JSON report and trace are valid, agree with each other and with
+// the variables it leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kSim = TORBELLE_BINARY_DIR "/bin/torbelle-sim";
+
+struct SimRun {
+    int status = -1;
+    std::string output;
+};
+
+SimRun run(const std::string& arguments)
+{
+    SimRun result;
+    if (std::FILE* pipe = ::popen((kSim + " " + arguments + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return result;
+}
+
+/// Runs a short Python check over files; its output is "ok" or what went wrong.
+std::string python(const std::string& script, const std::string& arguments)
+{
+    SimRun result;
+    const std::string command = "python3 -c '" + script + "' " + arguments + " 2>&1";
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return result.output;
+}
+
+class TorbelleSimTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/torbelle-sim-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string m_folder;
+};
+
+// Reads the report and the trace and checks them against each other and the win plan rules
+// the trace must show: a reel win only with an offer, a feature only on a full trail or a cash line.
+constexpr const char* kCheckScript = R"PY(
+import json, sys
+report = json.load(open(sys.argv[1]))
+for key in ("plays", "staked", "paidReel", "paidFeature", "rtp", "cycles", "journal", "playsPerSecond"):
+    assert key in report, key
+plays = staked = reel = feature = 0
+for line in open(sys.argv[2]):
+    p = json.loads(line)
+    assert set(p) >= {"play", "stake", "stops", "offer", "winIndex", "value", "kind", "trail"}, p
+    plays += 1; staked += p["stake"]
+    assert len(p["stops"]) == 3 and all(0 <= s < 16 for s in p["stops"]), p
+    if p["kind"] == "reel":
+        assert p["offer"] is not None and p["winIndex"] is not None and p["value"] > 0, p
+        reel += p["value"]
+    elif p["kind"] == "feature":
+        assert p["trail"] >= 8 or p["winIndex"] == 10, p
+        feature += p["value"]
+    else:
+        assert p["kind"] is None and p["value"] == 0 and p["winIndex"] is None, p
+assert (plays, staked, reel, feature) == (report["plays"], report["staked"], report["paidReel"], report["paidFeature"])
+j = report["journal"]
+assert j["CashIn"] == staked and j["CashOut"] == reel + feature and j["Total Game Plays"] == plays, j
+assert abs(report["rtp"] - 100.0 * (reel + feature) / staked) < 1e-3
+assert len(report["cycles"]) == plays // 2000
+print("ok")
+)PY";
+
+} // namespace
+
+TEST_F(TorbelleSimTest, ReportTraceAndJournalAgree)
+{
+    struct Case { const char* options; };
+    const Case cases[] = { { "--stake 50 --rtp 78" }, { "--stake 200 --rtp 85 --threads 2 --seed 9" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string vars = m_folder + "/vars";
+        const std::string trace = m_folder + "/trace.jsonl";
+        const SimRun result = run(std::string("--plays 20000 --json --no-progress ") + c.options + " --trace " + trace + " --vars " + vars);
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::ofstream(m_folder + "/report.json") << result.output;
+        EXPECT_EQ(python(kCheckScript, m_folder + "/report.json " + trace), "ok\n");
+        for (const char* file : { "Journal.dat", "GameSettings.dat", "Save.dat" })
+            EXPECT_TRUE(std::filesystem::exists(vars + "/" + file)) << file;
+        EXPECT_EQ(std::filesystem::file_size(vars + "/Save.dat"), 232u);
+    }
+}
+
+TEST_F(TorbelleSimTest, ExplainsItselfAndRefusesBadOptions)
+{
+    const SimRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--plays N"), std::string::npos);
+    EXPECT_NE(help.output.find("Not modelled"), std::string::npos);
+    for (const char* bad : { "--stake 75", "--plays 0", "--rtp 101", "--threads 0", "--frobnicate", "--trace" }) {
+        SCOPED_TRACE(bad);
+        const SimRun result = run(bad);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.output.find("torbelle-sim:"), std::string::npos) << result.output;
+    }
+}
