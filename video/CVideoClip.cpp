@@ -206,8 +206,11 @@ void CVideoClip::stepAvi()
         }
         target = 0;
     }
-    if (target != m_shownIndex)
-        showAviFrame(target);
+    // A frame that cannot be decoded is passed over, keeping the picture before it.
+    if (target != m_shownIndex && !showAviFrame(target)) {
+        m_shownIndex = target;
+        m_frameIndex = target;
+    }
     m_aviAudio.readAhead();
 }
 

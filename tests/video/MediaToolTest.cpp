@@ -1,0 +1,91 @@
+// torbelle-media on clips made by ffmpeg: the frame counts and sizes that ffprobe reports.
+#include "ClipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace cliptest;
+
+namespace {
+
+const std::string kTool = std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-media";
+
+// Standard output of a command, and its exit status.
+std::string run(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        out += buffer.data();
+    status = ::pclose(pipe);
+    return out;
+}
+
+int ffprobeFrames(const Clip& clip)
+{
+    int status = 0;
+    const std::string out = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=nb_read_frames -of csv=p=0 '" + clip.path + "'", status);
+    return status == 0 ? std::atoi(out.c_str()) : -1;
+}
+
+} // namespace
+
+TEST(MediaToolTest, FramesGivesTheCountsFfprobeReports)
+{
+    if (!haveFfmpeg() || !std::filesystem::exists(kTool))
+        GTEST_SKIP() << "needs ffmpeg and the torbelle-media tool";
+    const Clip clips[] = { redMpeg1(), patternMpeg2(), blueAviPcm() };
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.path);
+        ASSERT_FALSE(clip.path.empty());
+        const int expected = ffprobeFrames(clip);
+        ASSERT_GT(expected, 0);
+        const std::filesystem::path folder = tempFolder() / (std::filesystem::path(clip.path).filename().string() + "-frames");
+        int status = 0;
+        const std::string out = run("'" + kTool + "' frames '" + clip.path + "' '" + folder.string() + "'", status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::atoi(out.c_str()), expected);
+        EXPECT_TRUE(std::filesystem::exists(folder / "frame-00000.png"));
+        char last[32];
+        std::snprintf(last, sizeof last, "frame-%05d.png", expected - 1);
+        EXPECT_TRUE(std::filesystem::exists(folder / last));
+
+        const std::string info = run("'" + kTool + "' info '" + clip.path + "'", status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(info.find("frame size: " + std::to_string(clip.width) + " x " + std::to_string(clip.height)), std::string::npos);
+        EXPECT_NE(info.find("frames: " + std::to_string(expected)), std::string::npos);
+    }
+}
+
+TEST(MediaToolTest, RefusesWhatItCannotRead)
+{
+    if (!std::filesystem::exists(kTool))
+        GTEST_SKIP() << "needs the torbelle-media tool";
+    const std::string text = writeTempFile("notes.txt", "hello");
+    const std::string commands[] = {
+        "info '" + text + "'",
+        "info '" + (tempFolder() / "missing.wav").string() + "'",
+        "frames '" + (tempFolder() / "missing.m1v").string() + "' '" + tempFolder().string() + "/none'",
+        "frames",
+        "--bogus info x.wav",
+    };
+    for (const std::string& arguments : commands) {
+        SCOPED_TRACE(arguments);
+        int status = 0;
+        run("'" + kTool + "' " + arguments, status);
+        EXPECT_NE(status, 0);
+    }
+    int status = 0;
+    EXPECT_NE(run("'" + kTool + "' --help", status).find("usage:"), std::string::npos);
+    EXPECT_EQ(status, 0);
+}
