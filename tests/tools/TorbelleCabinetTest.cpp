@@ -389,6 +389,22 @@ TEST(TorbelleCabinetTest, GameLinkHandshakeButtonsLampsAndTerm)
     ASSERT_TRUE(eventually([&] { return quits.load() == 1; }));
 }
 
+TEST(TorbelleCabinetTest, AutoplayTopsUpAndPressesStartWhileItsLampIsLit)
+{
+    CabinetProcess cabinet({ "--autoplay" });
+    auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", cabinet.port());
+    ASSERT_TRUE(link->initialise({ "ver=1.2" }));
+    ASSERT_TRUE(eventually([&] { return link->values().credit.load() >= 200; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(link->inputLine(7));   // Start is unlit: nothing pressed
+    ASSERT_TRUE(link->setLamps(1, { 7 }));
+    ASSERT_TRUE(eventually([&] { return link->inputLine(7); }));
+    ASSERT_TRUE(link->setLamps(0, { 7 }));
+    ASSERT_TRUE(eventually([&] { return !link->inputLine(7); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(link->inputLine(7));
+}
+
 TEST(TorbelleCabinetTest, CabinetGoingAwayMidPlayLeavesTheGameRunning)
 {
     CabinetProcess cabinet({});
