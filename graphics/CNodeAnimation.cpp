@@ -47,6 +47,10 @@ bool alwaysBlocks(int kind)
 
 int frameRate() { return CVideoDevice::get().getFrameRate(); }
 
+/// Whole frames in a duration: the single-precision seconds times the rate, worked out in double
+/// precision, so 0.08 s at 25 frames per second gives 1 (the float product would round to 2).
+int wholeFrames(float seconds) { return static_cast<int>(static_cast<double>(frameRate()) * static_cast<double>(seconds)); }
+
 } // namespace
 
 CNodeAnimation::CNodeAnimation(int kind, const void* from, const void* to, float seconds,
@@ -121,7 +125,7 @@ void CNodeAnimation::buildLinear(const Vec3& from, const Vec3& to, float seconds
     const float m = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
     if (!(m > 0.0f))
         return;
-    const int j = static_cast<int>(static_cast<float>(frameRate()) * seconds);
+    const int j = wholeFrames(seconds);
     const float step = m / static_cast<float>(j);
     const float parts = m / step;
     const Vec3 increment{d.x / parts, d.y / parts, d.z / parts};
@@ -155,7 +159,7 @@ void CNodeAnimation::buildLinear(const Vec3& from, const Vec3& to, float seconds
 void CNodeAnimation::buildPerAxis(const Vec3& from, const Vec3& to, float seconds)
 {
     m_path.clear();
-    const float j = static_cast<float>(static_cast<int>(static_cast<float>(frameRate()) * seconds));
+    const float j = static_cast<float>(wholeFrames(seconds));
     const float f[3] = {from.x, from.y, from.z};
     const float t[3] = {to.x, to.y, to.z};
     float step[3], increment[3], progress[3], limit[3], p[3];
@@ -220,7 +224,7 @@ void CNodeAnimation::buildSwing(const Vec3& from, const Vec3& to, float seconds)
 {
     m_path.clear();
     const float rs = static_cast<float>(frameRate()) * seconds;
-    const int n = static_cast<int>(rs);
+    const int n = wholeFrames(seconds);
     if (n < 1)
         return;
     const float f[3] = {from.x, from.y, from.z};
@@ -266,7 +270,7 @@ void CNodeAnimation::buildCurve(const Vec3* points, int count, float seconds)
     m_path.clear();
     if (points == nullptr || count < 1)
         return;
-    const int steps = std::max(1, static_cast<int>(static_cast<float>(frameRate()) * seconds));
+    const int steps = std::max(1, wholeFrames(seconds));
     const int degree = count - 1;
     for (int s = 0; s <= steps; ++s) {
         const double u = static_cast<double>(s) / steps;
@@ -290,7 +294,7 @@ void CNodeAnimation::buildCurve(const Vec3* points, int count, float seconds)
 void CNodeAnimation::buildShake(const Vec3& centre, const Vec3& amplitude, float seconds)
 {
     m_path.clear();
-    const int n = static_cast<int>(static_cast<float>(frameRate()) * seconds);
+    const int n = wholeFrames(seconds);
     float ax = amplitude.x, ay = amplitude.y;
     const float theta0 = static_cast<float>(random(360));
     float w = 90.0f;
