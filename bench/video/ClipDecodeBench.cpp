@@ -1,0 +1,72 @@
+// Decoding 1024 x 768 clips and copying each frame into a 32-bit picture, as the game does for
+// its video node. "core_share_at_25fps" is the part of one core that 25 such frames a second take.
+#include "video/CVideoClip.h"
+#include "video/FrameCopy.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// Made once with ffmpeg in a temporary folder; empty when ffmpeg is missing.
+std::string makeClip(const char* name, const char* codecArguments)
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "torbelle-bench-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }();
+    const std::string path = (folder / name).string();
+    if (std::filesystem::exists(path))
+        return path;
+    const std::string command = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                                            "testsrc2=size=1024x768:rate=25 -frames:v 100 ") +
+                                codecArguments + " '" + path + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+void decodeAndCopy(benchmark::State& state, const std::string& path)
+{
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    CVideoClip clip;
+    clip.setAudioEnabled(false);
+    if (!clip.Open(path.c_str(), true)) {
+        state.SkipWithError("the clip does not open");
+        return;
+    }
+    clip.setLoop(true);
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const FrameTarget target{ picture.data(), kWidth * 4, kWidth, kHeight };
+    for (auto _ : state) {
+        clip.Step();
+        benchmark::DoNotOptimize(copyFrame(clip, target));
+        benchmark::ClobberMemory();
+    }
+    state.counters["core_share_at_25fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 25.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Mpeg1Frame1024x768(benchmark::State& state)
+{
+    decodeAndCopy(state, makeClip("clip.m1v", "-c:v mpeg1video -b:v 6M -f mpeg1video"));
+}
+
+void BM_AviMpeg4Frame1024x768(benchmark::State& state)
+{
+    decodeAndCopy(state, makeClip("clip.avi", "-c:v mpeg4 -b:v 6M"));
+}
+
+} // namespace
+
+BENCHMARK(BM_Mpeg1Frame1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AviMpeg4Frame1024x768)->Unit(benchmark::kMillisecond);
