@@ -9,6 +9,8 @@
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -29,12 +31,26 @@ void resetInstalledCycles(const char* /*name*/)
         s_resetTarget->resetCycles();
 }
 
-/// 100 - truncate(now / start * 100): the share of a bank already spent; 0 for an empty start.
+/// truncate(part / whole * 100); 0 for an empty whole. Saved states come from disk, so the
+/// ratio is kept within int range before it is truncated.
+int percentOf(std::int32_t part, std::int32_t whole)
+{
+    if (whole <= 0)
+        return 0;
+    const double ratio = std::clamp(static_cast<double>(part) / static_cast<double>(whole) * 100.0, -1e9, 1e9);
+    return static_cast<int>(ratio);
+}
+
+/// 100 - truncate(now / start * 100): the share of a bank already spent.
 int percentSpent(std::int32_t now, std::int32_t start)
 {
-    if (start <= 0)
-        return 0;
-    return 100 - static_cast<int>(static_cast<double>(now) / static_cast<double>(start) * 100.0);
+    return 100 - percentOf(now, start);
+}
+
+/// Money sums of two banks, kept within the saved 32-bit fields instead of wrapping.
+std::int32_t saturate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 std::uint32_t nonNegative(int n)
@@ -112,10 +128,7 @@ void CPayoutCycles::resetCycles()
 int CPayoutCycles::cyclePercentDone() const
 {
     const CycleRecord& cycle = current();
-    if (cycle.length <= 0)
-        return 0;
-    const int done = static_cast<int>(static_cast<double>(cycle.played) / cycle.length * 100.0);
-    return done < 0 ? 0 : done > 99 ? 99 : done;
+    return std::clamp(percentOf(cycle.played, cycle.length), 0, 99);
 }
 
 bool CPayoutCycles::featureDue()
@@ -138,7 +151,7 @@ bool CPayoutCycles::jackpotAllowed() const
     const CycleRecord& cycle = current();
     if (cycle.jackpotsLeft <= 0 || cycle.reelBank <= m_context.jackpotValue() || cycle.reelBankStart <= 0)
         return false;
-    return static_cast<int>(static_cast<double>(cycle.reelBank) / cycle.reelBankStart * 100.0) > 25;
+    return percentOf(cycle.reelBank, cycle.reelBankStart) > 25;
 }
 
 bool CPayoutCycles::reelWinDue(int winIndex)
@@ -190,12 +203,12 @@ void CPayoutCycles::payReelWin(int amount, int winIndex)
             --cycle.jackpotsLeft;
         else
             m_context.count("ReelWin-[Error]", "Jackpot");
-        cycle.reelBank -= amount;
+        cycle.reelBank = saturate(std::int64_t{ cycle.reelBank } - amount);
         if (m_context.shell().modeIs("demo") && cycle.reelBank < 0)
             cycle.reelBank = 0;
         return;
     }
-    cycle.reelBank -= amount;
+    cycle.reelBank = saturate(std::int64_t{ cycle.reelBank } - amount);
     if (cycle.reelBank < 0)
         m_context.count("ReelWin-[Error]", "<0");
 }
@@ -212,7 +225,7 @@ void CPayoutCycles::payFeature(int amount, int feature)
         cycle.featureBank -= amount;
         return;
     }
-    cycle.reelBank -= amount - cycle.featureBank;
+    cycle.reelBank = saturate(std::int64_t{ cycle.reelBank } - (std::int64_t{ amount } - cycle.featureBank));
     cycle.featureBank = 0;
     if (cycle.reelBank < 0)
         m_context.count("ReelWin-[Error]", "Feature");
@@ -234,8 +247,10 @@ bool CPayoutCycles::startOfPlay()
 void CPayoutCycles::endOfPlay()
 {
     CycleRecord& cycle = current();
-    if (++cycle.played < cycle.length)
+    if (std::int64_t{ cycle.played } + 1 < cycle.length) {
+        ++cycle.played;
         return;
+    }
     cycle.played = 0;
     const std::int32_t carryReel = cycle.reelBank;
     const std::int32_t carryFeature = cycle.featureBank;
@@ -249,18 +264,19 @@ void CPayoutCycles::endOfPlay()
 void CPayoutCycles::applyCarry(std::int32_t carryReel, std::int32_t carryFeature)
 {
     CycleRecord& next = current();
-    if (carryReel + carryFeature > 0) {
-        next.featureBank += carryReel + carryFeature;
-        m_context.add("RemainingCash", nullptr, carryReel + carryFeature);
+    const std::int32_t carry = saturate(std::int64_t{ carryReel } + carryFeature);
+    if (carry > 0) {
+        next.featureBank = saturate(std::int64_t{ next.featureBank } + carry);
+        m_context.add("RemainingCash", nullptr, carry);
         return;
     }
     if (carryReel < 0) {
-        next.reelBank += carryReel;
-        m_context.add("RemainingCash", "Neg", -carryReel);
+        next.reelBank = saturate(std::int64_t{ next.reelBank } + carryReel);
+        m_context.add("RemainingCash", "Neg", saturate(-std::int64_t{ carryReel }));
     }
     if (carryFeature < 0) {
-        next.featureBank += carryFeature;
-        m_context.add("RemainingCash", "Neg[Feature]", -carryFeature);
+        next.featureBank = saturate(std::int64_t{ next.featureBank } + carryFeature);
+        m_context.add("RemainingCash", "Neg[Feature]", saturate(-std::int64_t{ carryFeature }));
     }
 }
 

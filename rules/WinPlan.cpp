@@ -72,9 +72,14 @@ constexpr std::array<LineOutcome, kLines> makeLineOutcomes(std::size_t planIndex
     return outcomes;
 }
 
-constexpr std::array<std::array<LineOutcome, kLines>, 3> kLineOutcomes{
-    makeLineOutcomes(0), makeLineOutcomes(1), makeLineOutcomes(2),
-};
+/// Built once on first use (too much work for a compile-time constant on every compiler).
+const std::array<std::array<LineOutcome, kLines>, 3>& lineOutcomes()
+{
+    static const std::array<std::array<LineOutcome, kLines>, 3> outcomes{
+        makeLineOutcomes(0), makeLineOutcomes(1), makeLineOutcomes(2),
+    };
+    return outcomes;
+}
 
 } // namespace
 
@@ -110,7 +115,7 @@ bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
     const std::array<int, kReelCount> symbols{ symbolOf(codes[0]), symbolOf(codes[1]), symbolOf(codes[2]) };
     if (planIndex >= 0) {
         const bool known = symbols[0] < kSymbolIds && symbols[1] < kSymbolIds && symbols[2] < kSymbolIds;
-        const LineOutcome best = known ? kLineOutcomes[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
+        const LineOutcome best = known ? lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
                                        : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
         if (best.value > 0) {
             const WinPlanEntry& row = kWinPlans[static_cast<std::size_t>(planIndex)][static_cast<std::size_t>(best.winIndex)];
