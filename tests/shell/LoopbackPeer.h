@@ -35,7 +35,8 @@ public:
     {
         m_stop = true;
         m_thread.join();
-        closeConnection();
+        if (m_connection.load() >= 0)
+            ::close(m_connection.load());
         ::close(m_listener);
     }
 
@@ -69,11 +70,14 @@ public:
     }
     /// STX + body + ETX.
     void sendMessage(const std::string& body) { sendRaw("\x02" + body + "\x03"); }
+    /// Ends the connection as a shell that goes away would (the serving thread closes it).
     void closeConnection()
     {
-        const int c = m_connection.exchange(-1);
+        const int c = m_connection.load();
         if (c >= 0)
-            ::close(c);
+            ::shutdown(c, SHUT_RDWR);
+        for (int waited = 0; waited < 2000 && m_connection.load() >= 0; waited += 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
 private:
@@ -81,6 +85,10 @@ private:
     {
         while (!m_stop) {
             if (m_connection.load() < 0) {
+                if (!m_accepting) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
                 pollfd fd{m_listener, POLLIN, 0};
                 if (::poll(&fd, 1, 5) > 0)
                     m_connection = ::accept(m_listener, nullptr, nullptr);
@@ -94,8 +102,9 @@ private:
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
                 m_received.append(chunk, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else {
+                ::close(m_connection.exchange(-1));
+                m_accepting = false;   // one connection per peer, as the link never reconnects
             }
         }
     }
@@ -104,6 +113,7 @@ private:
     int m_port = 0;
     bool m_ok = false;
     std::atomic<bool> m_stop{false};
+    bool m_accepting = true;   // serving thread
     std::atomic<int> m_connection{-1};
     mutable std::mutex m_mutex;
     std::string m_received;
