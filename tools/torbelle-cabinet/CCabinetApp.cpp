@@ -381,13 +381,13 @@ void CCabinetApp::draw()
     const WalletFigures f = m_wallet.figures();
     std::string screen = "\x1b[H\x1b[2J";
     screen += "torbelle-cabinet on 127.0.0.1:" + std::to_string(m_port) + (m_game >= 0 ? "  game connected" : "  waiting for a game") +
-              (m_options.autoplay ? "  [autoplay]" : "") + "\r\n\r\n";
+              (m_options.autoplay ? "  [autoplay]" : "") + "\n\n";
     screen += "credit " + formatMoney(f.credit) + "   bank " + formatMoney(f.bank) + "   spendable " +
-              formatMoney(f.spendable) + "\r\n\r\n";
+              formatMoney(f.spendable) + "\n\n";
     for (int line = 0; line < 8; ++line) {
         const bool closed = (m_session.closedMask() >> line) & 1u;
         char row[96];
-        std::snprintf(row, sizeof row, " [%d] %-18s lamp %d %s\r\n", line, kLineNames[line], m_session.lamps()[line],
+        std::snprintf(row, sizeof row, " [%d] %-18s lamp %d %s\n", line, kLineNames[line], m_session.lamps()[line],
                       closed ? "(pressed)" : "");
         screen += row;
     }
@@ -396,12 +396,12 @@ void CCabinetApp::draw()
         screen += ' ';
         screen += std::to_string(m_session.lamps()[line]);
     }
-    screen += "\r\n\r\nkeys: 0-7 buttons  c coin 1.00  n note 10.00  x collect  t term  q quit\r\n\r\n";
+    screen += "\n\nkeys: 0-7 buttons  c coin 1.00  n note 10.00  x collect  t term  q quit\n\n";
     for (const std::string& message : m_session.recent()) {
         std::string shown;
         for (char c : message)
             shown += static_cast<unsigned char>(c) < 0x20 ? '.' : c;
-        screen += shown + "\r\n";
+        screen += shown + "\n";
     }
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
