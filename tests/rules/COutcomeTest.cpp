@@ -226,3 +226,32 @@ TEST_F(OutcomeTest, NudgeSearchesCountTheStopsTheyBringIn)
     EXPECT_FALSE(outcome.trailHitsFourWithNudges(trailStops, 3));
     EXPECT_TRUE(outcome.trailHitsFourWithNudges(trailStops, 4)) << "four nudges of reel 1 pass 2, 0, 0, 1";
 }
+
+TEST_F(OutcomeTest, DropInsLandOneStopShortThenDropTheWinIn)
+{
+    for (int row : { kRowCherries, kRowTrebleBars, kRow1Pound }) {
+        SCOPED_TRACE(row);
+        for (int i = 0; i < 100; ++i) {
+            m_record.offers = OfferRecords{};
+            m_record.offers.reelWinDropIn = DropInOffer{ true, row, 0, 1 };
+            m_record.trail.position = 0;
+            m_machine.outcome().decideSpin();
+            ASSERT_TRUE(m_record.offers.reelWinDropIn.set) << "raised again while the drop-in runs";
+            WinInfo nearMiss;
+            ASSERT_FALSE(m_machine.context().evaluateLine(m_record.spin.targets.data(), &nearMiss));
+            m_machine.reels().settle();
+            const WinInfo landed = line();
+            ASSERT_EQ(landed.winIndex, row);
+            ASSERT_GT(landed.value, 0);
+        }
+    }
+    EXPECT_EQ(m_machine.journal().value("ReelWin-DropIn[Taken]"), 300);
+}
+
+TEST_F(OutcomeTest, ATrailDropInShowsACashSymbolOnEveryReel)
+{
+    m_record.offers.trailWinDropIn = TrailOffer{ true, 1, 2000 };
+    spin();
+    EXPECT_EQ(line().winIndex, kRowAllCash);
+    EXPECT_TRUE(m_record.offers.trailWinDropIn.set) << "the feature award still reads it";
+}

@@ -95,6 +95,28 @@ TEST_F(ReelSetTest, SpinToKeepsEachReelTwoStopsBehindTheOneBefore)
     }
 }
 
+TEST_F(ReelSetTest, ModeZeroTakesTheShorterWayToTheSymbol)
+{
+    struct Case { int from; int symbol; int steps; };
+    const Case cases[] = {
+        { 5, 7, -5 },    // the Jackpot at stop 0: five back, eleven on
+        { 13, 7, 3 },    // three on
+        { 6, 8, -7 },    // the 50p at stop 15: seven back, nine on
+        { 11, 8, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to symbol " << c.symbol);
+        m_reels.setPosition(0, c.from);
+        m_reels.setHeld(1, true);
+        m_reels.setHeld(2, true);
+        const int targets[6] = { c.symbol, 0xFF, 0, 0, 0, 0 };
+        ASSERT_TRUE(m_reels.spinTo(0, targets, 0, -40.0f));
+        EXPECT_EQ(m_reels.destinationStop(0), (c.from + c.steps + 16) % 16);
+        ticksUntilIdle();
+        EXPECT_EQ(symbolOf(m_reels.codeAt(0, -1)), c.symbol);
+    }
+}
+
 TEST_F(ReelSetTest, RefusesNewSpinsWhileAnyReelMoves)
 {
     ASSERT_TRUE(m_reels.addMotion(2, -5, -40.0f));
