@@ -1,6 +1,7 @@
 // The simulated machine's play loop.
 #include "rules/CPlaySimulator.h"
 
+#include "rules/GameReels.h"
 #include "rules/NudgeCompositions.h"
 #include "rules/ReelStrips.h"
 #include "rules/TrailRules.h"
@@ -17,14 +18,7 @@ CPlaySimulator::CPlaySimulator(const SimulatorOptions& options)
     , m_outcome(m_context)
     , m_offers(m_context, m_cycles)
 {
-    m_reels.setTickRate(25.0f, 0.04f);
-    for (int r = 0; r < kReelCount; ++r) {
-        m_reels.setStripLength(r, kStopsPerReel);
-        m_reels.setStrip(r, kReelStrips[static_cast<std::size_t>(r)].data());
-    }
-    m_reels.setStartWindow(0.35f, -1);
-    m_reels.setBounce(0.035f, 0.25f, -1);
-    m_reels.setChainSkip(true);
+    setUpGameReels(m_reels);
     m_cycles.setSaveOnReset(false);
     m_cycles.resetCycles();
     m_reels.setPositions(m_cycles.restingStops().data());
@@ -63,7 +57,8 @@ void CPlaySimulator::startNewPlay()
 void CPlaySimulator::nudgeReel(int reel)
 {
     prepareNudge(m_record, reel);
-    m_reels.setPosition(reel, m_reels.stopOf(reel) - 1);
+    nudgeGameReel(m_reels, reel);
+    m_reels.settle();
     countReelStop(m_record, reel, m_reels.codeAt(reel, -1));
 }
 
