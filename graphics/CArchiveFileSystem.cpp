@@ -106,6 +106,6 @@ CArchiveFileSystem* CArchiveFileSystem::install(io::IFileSystem* fileSystem)
     const u32 count = fileSystem->getFileArchiveCount();
     if (count > 1)
         fileSystem->moveFileArchive(count - 1, -static_cast<s32>(count - 1));
-    archive->drop();   // the file system holds it
+    // Kept alive for the engine's lifetime: the file system holds it without taking a reference.
     return archive;
 }

@@ -391,7 +391,9 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     material.ZBuffer = video::ECFN_NEVER;
     material.ZWriteEnable = false;
     material.BackfaceCulling = false;
-    const u32 alphaSource = (m_useAlpha ? video::EAS_TEXTURE : 0) | (translucent ? video::EAS_VERTEX_COLOR : 0);
+    // Texture alpha always takes part: pictures without alpha were colour-keyed at load, so
+    // their only transparent pixels are the magenta ones.
+    const u32 alphaSource = video::EAS_TEXTURE | (translucent ? video::EAS_VERTEX_COLOR : 0);
     material.MaterialType = video::EMT_ONETEXTURE_BLEND;
     material.MaterialTypeParam = video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
                                                               video::EMFN_MODULATE_1X, alphaSource);

@@ -16,6 +16,8 @@
 
 #include <irrlicht/irrlicht.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -405,6 +407,8 @@ bool CVideoDevice::RenderFrame()
     updateListener();
 
     endDeskTarget();
+    if (m_captureFrames)
+        readBackBuffer();
     if (!m_driver->endScene())
         return false;
     pace();
@@ -486,9 +490,11 @@ void CVideoDevice::waitForPhysicsStep()
 
 bool CVideoDevice::saveScreenshot(const std::string& path)
 {
-    if (m_driver == nullptr)
+    if (m_driver == nullptr || m_captured.empty())
         return false;
-    video::IImage* image = m_driver->createScreenShot();
+    video::IImage* image = m_driver->createImageFromData(
+        video::ECF_A8R8G8B8, core::dimension2du(static_cast<u32>(m_capturedWidth), static_cast<u32>(m_capturedHeight)),
+        m_captured.data(), false, false);
     if (image == nullptr)
         return false;
     const bool written = m_driver->writeImageToFile(image, path.c_str());
@@ -496,6 +502,34 @@ bool CVideoDevice::saveScreenshot(const std::string& path)
     if (!written)
         logError("GEng", "Cannot write the screenshot %s", path.c_str());
     return written;
+}
+
+bool CVideoDevice::captureFrame(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    if (m_captured.empty())
+        return false;
+    pixels = m_captured;
+    width = m_capturedWidth;
+    height = m_capturedHeight;
+    return true;
+}
+
+// The back buffer holds the finished frame until the swap; the front buffer of a software
+// renderer need not.
+void CVideoDevice::readBackBuffer()
+{
+    const core::dimension2du& size = m_driver->getScreenSize();
+    m_capturedWidth = static_cast<int>(size.Width);
+    m_capturedHeight = static_cast<int>(size.Height);
+    m_captured.resize(static_cast<std::size_t>(m_capturedWidth) * m_capturedHeight);
+    std::vector<std::uint32_t> rows(m_captured.size());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_capturedWidth, m_capturedHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < m_capturedHeight; ++y)
+        for (int x = 0; x < m_capturedWidth; ++x)
+            m_captured[static_cast<std::size_t>(y) * m_capturedWidth + x] =
+                rows[static_cast<std::size_t>(m_capturedHeight - 1 - y) * m_capturedWidth + x] | 0xFF000000u;
 }
 
 void CVideoDevice::storeWindowCoords()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace irr {
 class IrrlichtDevice;
@@ -80,6 +81,10 @@ public:
     void setPacing(bool on) { m_pacing = on; }
     /// Writes the last presented frame to an image file (the engine's screenshot).
     bool saveScreenshot(const std::string& path);
+    /// Keeps a copy of each frame as drawn, read back just before it is presented (tests).
+    void setFrameCapture(bool on) { m_captureFrames = on; }
+    /// The last captured frame as ARGB pixels, row by row from the top.
+    bool captureFrame(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
     bool isCreated() const { return m_irrDevice != nullptr; }
     /// True for kinds 5 to 9.
@@ -173,6 +178,12 @@ private:
     irr::scene::ICameraSceneNode* m_camera = nullptr;
     CArchiveFileSystem* m_archive = nullptr;
     std::unique_ptr<CX11Window> m_window;
+
+    void readBackBuffer();
+
+    bool m_captureFrames = false;
+    std::vector<std::uint32_t> m_captured;
+    int m_capturedWidth = 0, m_capturedHeight = 0;
 
     bool m_deskMode = false;
     int m_deskWidth = 0, m_deskHeight = 0;

@@ -70,11 +70,10 @@ bool CX11Window::isDisplayAvailable()
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
         return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    // The probe's connection stays open: closing the last client makes an X server reset, and
+    // a window opened during the reset would fail.
+    static Display* probe = XOpenDisplay(nullptr);
+    return probe != nullptr;
 }
 
 bool CX11Window::create(const IntRect& rect, bool borderless, bool stencil, bool antiAlias)

@@ -1,0 +1,175 @@
+// Image nodes drawn under X: anchors, scale, crop, flips, opacity, tint, colour key, rotation,
+// layers and blinking, checked at known pixels.
+#include "GraphicsTestSupport.h"
+
+#include "engine/CClock.h"
+#include "graphics/CNode2D.h"
+
+#include <irrlicht/ITexture.h>
+
+#include <memory>
+
+using namespace gfxtest;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF, kMagenta = 0xFFFF00FF;
+
+class Node2DTest : public DeviceTest {
+protected:
+    /// A 20 x 10 picture: left half red, right half green, as a TGA file.
+    std::string halves()
+    {
+        std::vector<std::uint32_t> p(200);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                p[y * 20 + x] = x < 10 ? kRed : kGreen;
+        const auto path = outputFolder() / "halves.tga";
+        writeTga(path, 20, 10, p);
+        return path.string();
+    }
+    std::unique_ptr<CNode2D> node(const std::string& path, float x, float y, int layer = 1)
+    {
+        auto n = std::make_unique<CNode2D>();
+        EXPECT_TRUE(n->SetImage(path.c_str(), ""));
+        n->m_x = x;
+        n->m_y = y;
+        AddToLayer(n.get(), layer);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Node2DTest, AnchorsPlaceThePicture)
+{
+    struct Case { int xAnchor, yAnchor; int redX, redY, clearX, clearY; };
+    const Case cases[] = {
+        {kAnchorLeft, kAnchorTop, 100, 100, 99, 99},           // top-left at (100, 100)
+        {kAnchorRight, kAnchorBottom, 81, 91, 100, 100},       // bottom-right at (100, 100)
+        {kAnchorCentre, kAnchorCentre, 91, 96, 89, 94},        // centre at (100, 100)
+        {4, 3, 96, 97, 95, 96},                                // 4 right of the left, 3 below the top
+    };
+    auto n = node(halves(), 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xAnchor << "," << c.yAnchor);
+        n->m_xAnchor = c.xAnchor;
+        n->m_yAnchor = c.yAnchor;
+        renderFrame();
+        EXPECT_TRUE(colourNear(pixel(c.redX, c.redY), kRed));
+        EXPECT_TRUE(colourNear(pixel(c.clearX, c.clearY), kClear));
+    }
+}
+
+TEST_F(Node2DTest, ScaleCropAndFlips)
+{
+    auto n = node(halves(), 50, 50);
+    n->m_xAnchor = kAnchorLeft;
+    n->m_yAnchor = kAnchorTop;
+    n->m_scaleX = 2.0f;
+    n->m_scaleY = 2.0f;
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(69, 60), kRed));     // 40 x 20 on screen
+    EXPECT_TRUE(colourNear(pixel(71, 60), kGreen));
+    EXPECT_TRUE(colourNear(pixel(89, 69), kGreen));
+    EXPECT_TRUE(colourNear(pixel(91, 60), kClear));
+    n->m_flipB = true;                                // left and right exchanged
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(55, 60), kGreen));
+    EXPECT_TRUE(colourNear(pixel(85, 60), kRed));
+    n->m_flipB = false;
+    n->m_scaleX = n->m_scaleY = 1.0f;
+    n->m_cropLeft = 10;                               // the red half cut away
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(62, 55), kGreen));
+    EXPECT_TRUE(colourNear(pixel(57, 55), kClear));
+    screenshot("node2d-scale-crop-flip");
+}
+
+TEST_F(Node2DTest, OpacityTintAndColourKey)
+{
+    writeTga(outputFolder() / "white.tga", 16, 16, solid(16, 16, kWhite));
+    auto white = node((outputFolder() / "white.tga").string(), 40, 40);
+    white->m_opacity = 0.5f;   // alpha 127
+    auto tinted = node(white->m_name, 80, 40);
+    tinted->m_tint = 0xFF00FF00;
+    std::vector<std::uint32_t> keyed = solid(16, 16, kRed);
+    for (int i = 0; i < 128; ++i)
+        keyed[i] = kMagenta;   // top half magenta
+    writeBmp(outputFolder() / "keyed.bmp", 16, 16, keyed);
+    auto key = node((outputFolder() / "keyed.bmp").string(), 120, 40);
+    auto opaque = node(white->m_name, 160, 40);
+    opaque->m_opacity = 0.0f;   // 0 draws opaque
+    renderFrame();
+    const int a = 127;
+    const std::uint32_t half = 0xFF000000u | static_cast<std::uint32_t>((255 * a + 75 * (255 - a)) / 255) << 16
+                             | static_cast<std::uint32_t>((255 * a + 75 * (255 - a)) / 255) << 8 | 255u;
+    EXPECT_TRUE(colourNear(pixel(40, 40), half, 3));
+    EXPECT_TRUE(colourNear(pixel(80, 40), kGreen));
+    EXPECT_TRUE(colourNear(pixel(120, 36), kClear));   // magenta keyed out
+    EXPECT_TRUE(colourNear(pixel(120, 44), kRed));
+    EXPECT_TRUE(colourNear(pixel(160, 40), kWhite));
+    screenshot("node2d-opacity-tint-key");
+}
+
+TEST_F(Node2DTest, RotationTurnsAboutTheAnchor)
+{
+    auto n = node(halves(), 100, 100);
+    n->m_xAnchor = kAnchorLeft;
+    n->m_yAnchor = kAnchorTop;
+    n->m_spin = 90.0f;   // turned clockwise on screen about the top-left corner
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(95, 105), kRed));
+    EXPECT_TRUE(colourNear(pixel(95, 115), kGreen));
+    EXPECT_TRUE(colourNear(pixel(105, 105), kClear));
+    screenshot("node2d-rotated");
+}
+
+TEST_F(Node2DTest, LaterNodesDrawOverEarlierAndLayer30OverTheActive)
+{
+    const std::string path = halves();
+    auto below = node(path, 100, 100, 1);
+    auto above = node(path, 110, 100, 1);    // its red half covers below's green half
+    auto top = node(path, 100, 150, 30);
+    auto hiddenLayer = node(path, 100, 200, 2);   // not the active layer
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(105, 100), kRed));
+    EXPECT_TRUE(colourNear(pixel(100, 150), kGreen));
+    EXPECT_TRUE(colourNear(pixel(100, 200), kClear));
+}
+
+TEST_F(Node2DTest, BlinkingNodeFlipsEveryPeriodAndHiddenParentHidesChild)
+{
+    auto n = node(halves(), 100, 100);
+    n->m_blinkPeriod = 0.5f;
+    auto child = node(halves(), 0, 50);
+    child->m_parent = n.get();
+    std::vector<bool> shown;
+    for (int frame = 0; frame < 4; ++frame) {
+        renderFrame();
+        shown.push_back(colourNear(pixel(95, 100), kRed));
+        EXPECT_EQ(colourNear(pixel(95, 150), kRed), shown.back());
+        CClock::advanceMs(500);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(Node2DTest, BlankPicturesAreSharedNeverAndLoadedOnesAre)
+{
+    const std::string path = halves();
+    auto first = node(path, 10, 10);
+    auto second = node(path, 10, 10);
+    EXPECT_EQ(first->getTexture(), second->getTexture());
+    first.reset();                          // releasing one keeps the other's picture
+    renderFrame();
+    EXPECT_TRUE(second->hasPicture());
+
+    CNode2D blank;
+    const IntRect rect{0, 0, 100, 30};
+    ASSERT_TRUE(blank.SetImage(nullptr, nullptr, &rect));
+    EXPECT_EQ(blank.getTexture()->getSize().Width, 128u);
+    EXPECT_EQ(blank.getTexture()->getSize().Height, 32u);
+    EXPECT_EQ(std::string(blank.m_name).rfind("Stock#", 0), 0u);
+    EXPECT_EQ(blank.SetSlot(32, 5), -1);
+    EXPECT_EQ(blank.SetSlot(31, 5), 31);
+}
