@@ -184,11 +184,13 @@ bool ReelSet::isNudging(int reel) const
 
 bool ReelSet::isStarting(int reel) const
 {
+    std::lock_guard lock(m_queueMutex);
     return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].starting;
 }
 
 void ReelSet::setStartWindow(float seconds, int reel)
 {
+    std::lock_guard lock(m_queueMutex);
     forEachInRange(reel, [seconds](Reel& r) {
         r.startWindow = seconds;
         r.starting = false;
@@ -198,6 +200,7 @@ void ReelSet::setStartWindow(float seconds, int reel)
 
 void ReelSet::setSpinDelay(float seconds, int reel)
 {
+    std::lock_guard lock(m_queueMutex);
     forEachInRange(reel, [seconds](Reel& r) {
         r.spinDelay = seconds;
         r.delayRunning = false;
@@ -207,6 +210,7 @@ void ReelSet::setSpinDelay(float seconds, int reel)
 
 void ReelSet::setBounce(float amplitude, float seconds, int reel)
 {
+    std::lock_guard lock(m_queueMutex);
     forEachInRange(reel, [amplitude, seconds](Reel& r) {
         r.bounceAmplitude = amplitude;
         r.bounceSeconds = seconds;
@@ -511,7 +515,12 @@ void ReelSet::threadLoop(std::stop_token stop)
         m_busy.store(true, std::memory_order_release);
         tick();
         m_busy.store(false, std::memory_order_release);
-        m_tickTimer.start(m_tickInterval);
+        float interval = 0.0f;
+        {
+            std::lock_guard lock(m_queueMutex);
+            interval = m_tickInterval;
+        }
+        m_tickTimer.start(interval);
         m_forceTick.store(false, std::memory_order_release);
     }
 }

@@ -141,7 +141,8 @@ private:
     bool m_spinDelaysArmed = false;
     bool m_chainSkip = false;
     unsigned m_stripVersion = 0;
-    // Queues are changed by the game thread and the motion thread alike; this guards them.
+    // Queues, the per-reel timing flags and the tick rate are shared by the game thread and the
+    // motion thread; this guards them. Positions are atomics of their own.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};
     std::atomic<bool> m_busy{false};
