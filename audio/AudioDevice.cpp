@@ -33,8 +33,10 @@ int alFormatOf(const PcmFormat& format)
 
 AudioDevice& AudioDevice::get()
 {
-    static AudioDevice device;
-    return device;
+    // Never destroyed: sounds held by other process-wide objects release themselves at exit,
+    // whatever the order in which those objects go.
+    static AudioDevice* const device = new AudioDevice();
+    return *device;
 }
 
 bool AudioDevice::open(int kind)
