@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -99,6 +100,21 @@ TEST_F(SoundTest, OpenAcceptsWaveAndMp3Only)
     }
 }
 
+TEST_F(SoundTest, OpensPackagedSoundsFromMemory)
+{
+    const std::string folder = tempFolder().string();
+    const std::string command = "cd '" + folder + "' && zip -q -P secret sounds.zip short.wav > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "the zip tool is not installed";
+    openDevice(2);
+    const std::string member = folder + "/sounds.zip::short.wav";
+    CAudio sound;
+    EXPECT_TRUE(sound.open(member.c_str(), "secret"));
+    EXPECT_EQ(sound.getDataLength(), 44100u * 4 / 5);
+    EXPECT_TRUE(sound.open(("(3D)" + member).c_str(), "secret"));
+    EXPECT_FALSE(sound.open(member.c_str(), "wrong"));
+}
+
 TEST_F(SoundTest, WaveSoundWithoutDeviceLoadsSilent)
 {
     CAudio sound;
@@ -147,6 +163,35 @@ TEST_F(SoundTest, HalfVolumeMixesAtAbout0147OfFull)
     const double half = rmsBetween(out, start + 0.5, start + 0.75);
     ASSERT_GT(full, 0.1);
     EXPECT_NEAR(half / full, 0.147, 0.01);
+}
+
+TEST_F(SoundTest, ListenerDistanceLowersOnlyPlacedSounds)
+{
+    writeSineWav(tone("long-mono.wav"), 1, 44100, 3.0);
+    struct Case { std::string locator; double ratio; };
+    const Case cases[] = {
+        { "(3D)" + tone("long-mono.wav"), 0.1 },   // one over the distance
+        { tone("long-mono.wav"),          1.0 },   // not named 3D
+        { "(3D)" + tone("long.wav"),      1.0 },   // stereo sounds are never placed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        openDevice(1);
+        CAudio sound;
+        ASSERT_TRUE(sound.open(c.locator.c_str(), ""));
+        sound.play();
+        sleepSeconds(0.3);
+        AudioDevice::get().setListenerPosition(0.0f, 0.0f, 10.0f);
+        sleepSeconds(0.3);
+        sound.stop();
+
+        const std::vector<float> out = mixed();
+        const double start = firstSoundAt(out);
+        ASSERT_GE(start, 0.0);
+        const double near = rmsBetween(out, start + 0.05, start + 0.25);
+        ASSERT_GT(near, 0.05);
+        EXPECT_NEAR(rmsBetween(out, start + 0.4, start + 0.55) / near, c.ratio, c.ratio * 0.1);
+    }
 }
 
 TEST_F(SoundTest, MasterVolumeIsEachNewSoundsStartingVolume)
