@@ -1,5 +1,6 @@
 // The link over a loopback socket: ids, waits, acknowledgements, shutdown and a shell that goes away.
 #include "shell/ShellLink.h"
+#include "shell/ShellLinkArguments.h"
 
 #include "LoopbackPeer.h"
 #include "engine/CEngine.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -195,4 +197,22 @@ TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyButEndPlayFollowsTheLastAck)
     EXPECT_FALSE(link->startPlay(50));
     EXPECT_TRUE(link->endPlay());
     EXPECT_TRUE(peer.waitFor("\x02" "2/endp?pId=3&win=0\x03"));
+}
+
+TEST(ShellLinkArgumentsTest, ServerAndPortFromCommandLine)
+{
+    struct Case { std::vector<const char*> argv; const char* server; int port; };
+    const Case cases[] = {
+        { { "torbelle" },                                        "127.0.0.1", 6669 },
+        { { "torbelle", "-server=10.0.0.5", "-port=7000" },      "10.0.0.5",  7000 },
+        { { "torbelle", "-port=abc" },                           "127.0.0.1", 0 },
+        { { "torbelle", "-server=" },                            "",          6669 },
+        { { "torbelle", "-port=1", "-x", "-port=2", "port=3" },  "127.0.0.1", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size());
+        const ShellLinkArguments a = ShellLinkArguments::fromCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(a.server, c.server);
+        EXPECT_EQ(a.port, c.port);
+    }
 }
