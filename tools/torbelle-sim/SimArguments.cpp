@@ -69,6 +69,13 @@ const char* simHelpText()
         "  --no-progress     no progress bar, even on a terminal\n"
         "  --help            this text\n"
         "\n"
+        "Each trace line is one JSON object: {\"play\": N, \"stake\": N, \"stops\": [A, B, C],\n"
+        "\"offer\": NAME or null, \"winIndex\": N or null, \"value\": N, \"kind\": \"reel\" | \"feature\"\n"
+        "| null, \"trail\": N}: the stops after nudges, the offer armed for the play (Hold-OnWin,\n"
+        "Hold-3OnAPair, ReelWin-DropIn, ReelWin-Straight, ReelWin-Nudgable, Hold-AfterNudge,\n"
+        "TrailWin-DropIn, TrailWin-Hold, TrailWin-Nudge, TrailFour or FreeNudges, the first set in\n"
+        "that order), the win plan row the line shows, the pence paid and how, and the trail.\n"
+        "\n"
         "Money is in pence. The exit status is 1 when the journal disagrees with the money paid\n"
         "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option.\n";
 }
