@@ -74,13 +74,18 @@ TEST_F(OutcomeTest, TheTrailStandsOnFourOnlyWithPermission)
 
 TEST_F(OutcomeTest, HoldingAllThreeReelsMovesNothing)
 {
-    setStops({ 3, 9, 12 });
+    setStops({ 10, 14, 8 });   // trail numbers 3, 4 and 3
     m_record.spin.holdsEnabled = true;
     m_record.spin.held = { true, true, true };
+    m_record.offers.holdOnWin = RowOffer{ true, kRowCherries, 0 };
+    m_record.offers.trailWinHold = TrailOffer{ true, 0, 800 };
+    m_record.trail.heldCount = 1;
     m_machine.outcome().decideSpin();
     EXPECT_FALSE(m_machine.reels().isMoving(-1));
-    EXPECT_EQ(stops(), (ReelStops{ 3, 9, 12 }));
+    EXPECT_EQ(stops(), (ReelStops{ 10, 14, 8 }));
     EXPECT_EQ(m_record.spin.heldMask, 7);
+    EXPECT_EQ(m_machine.journal().value("Hold-OnWin[Taken]", "Cherries"), 1);
+    EXPECT_EQ(m_machine.journal().value("TrailWin-Hold[Taken]"), 1) << "the held numbers fill the trail";
 }
 
 TEST_F(OutcomeTest, APairHeldThreeTimesCompletesTheOfferedWin)

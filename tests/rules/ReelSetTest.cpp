@@ -1,5 +1,6 @@
 // The reel model: step counts, motions, bounces, spin delays and ticks, stepped by hand.
 #include "engine/CClock.h"
+#include "rules/GameReels.h"
 #include "rules/ReelSet.h"
 #include "rules/ReelStrips.h"
 
@@ -197,6 +198,20 @@ TEST_F(ReelSetTest, SpinDelayHoldsTheReelThenChainSkipJumpsToTheTarget)
     EXPECT_TRUE(m_reels.isMoving(0)) << "the bounce still plays";
     EXPECT_EQ(ticksUntilIdle(), 5);
     EXPECT_FLOAT_EQ(m_reels.position(0), 5.0f);
+}
+
+TEST_F(ReelSetTest, ANudgeIgnoresTheSpinDelays)
+{
+    setUpGameReels(m_reels);
+    m_reels.setSpinDelay(1.25f, -1);
+    m_reels.setPosition(1, 0);
+    ASSERT_TRUE(nudgeGameReel(m_reels, 1));
+    EXPECT_TRUE(m_reels.spinDelaysArmed()) << "armed again for the next spin";
+    m_reels.tick();
+    EXPECT_LT(m_reels.position(1), 0.0f + 16.0f);
+    EXPECT_GT(m_reels.position(1), 15.0f) << "moving on the first tick";
+    EXPECT_EQ(ticksUntilIdle(), 1 + 1 + 4 + 1) << "the second step, the landing, the bounce and its landing";
+    EXPECT_EQ(m_reels.stopOf(1), 15);
 }
 
 TEST_F(ReelSetTest, ReadsTheCodeOnTheLineAndSettlesAtOnce)
