@@ -207,6 +207,20 @@ void CNode2D::ReleaseImage()
 
 void CNode2D::ResizeBlank(int width, int height)
 {
+    // A blank picture of the same rounded size is cleared and kept, so repainting a text (a
+    // meter, the heartbeat) does not make a new texture each time.
+    if (m_texture && !m_shared && !m_part && m_rotation == 0.0f && !isPainterBusy()
+        && m_texture->getSize() == core::dimension2du(blankSide(width), blankSide(height))) {
+        if (void* pixels = m_texture->lock(video::ETLM_WRITE_ONLY)) {
+            std::memset(pixels, 0, static_cast<std::size_t>(m_texture->getPitch()) * m_texture->getSize().Height);
+            m_texture->unlock();
+        }
+        m_pictureWidth = width;
+        m_pictureHeight = height;
+        m_sourceRect = {0, 0, width, height};
+        m_useAlpha = true;
+        return;
+    }
     const IntRect rect{0, 0, width, height};
     SetImage(nullptr, nullptr, &rect);
 }
@@ -385,16 +399,23 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     }
     static const u16 kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-    video::SMaterial material;
+    // One material for every node: the engine's material copy keeps the texture matrices it
+    // finds, so a material that already has them costs no allocation per draw.
+    static video::SMaterial material = [] {
+        video::SMaterial m;
+        m.Lighting = false;
+        m.ZBuffer = video::ECFN_NEVER;
+        m.ZWriteEnable = false;
+        m.BackfaceCulling = false;
+        m.MaterialType = video::EMT_ONETEXTURE_BLEND;
+        for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
+            m.setTextureMatrix(layer, core::IdentityMatrix);
+        return m;
+    }();
     material.setTexture(0, m_texture);
-    material.Lighting = false;
-    material.ZBuffer = video::ECFN_NEVER;
-    material.ZWriteEnable = false;
-    material.BackfaceCulling = false;
     // Texture alpha always takes part: pictures without alpha were colour-keyed at load, so
     // their only transparent pixels are the magenta ones.
     const u32 alphaSource = video::EAS_TEXTURE | (translucent ? video::EAS_VERTEX_COLOR : 0);
-    material.MaterialType = video::EMT_ONETEXTURE_BLEND;
     material.MaterialTypeParam = video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
                                                               video::EMFN_MODULATE_1X, alphaSource);
     d->setMaterial(material);

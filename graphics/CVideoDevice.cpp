@@ -385,7 +385,10 @@ bool CVideoDevice::RenderFrame()
     const std::int64_t now = CClock::nowMicros();
     Layer& active = m_layers[std::clamp(m_activeLayer, 0, 29)];
     drawLayerPass(active, false, now);
-    m_sceneManager->drawAll();
+    // The engine resets its material at the start of every scene draw, which costs it a few
+    // allocations; a scene holding only the camera has nothing to draw.
+    if (m_sceneManager->getRootSceneNode()->getChildren().size() > 1)
+        m_sceneManager->drawAll();
     drawLayerPass(active, true, now);
     runLayerFunctions(active);
 
