@@ -167,3 +167,23 @@ TEST_F(SteadySceneTest, HundredFramesOf350NodesAllocateNothing)
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(device.getDrawnNodeCount(), 350 + 1);   // and the console line
 }
+
+// The one test on the real clock: two seconds of paced frames of an empty scene.
+TEST(VideoDevicePacingTest, PacesTo25FramesPerSecond)
+{
+    if (!CX11Window::isDisplayAvailable())
+        GTEST_SKIP() << "No X display (DISPLAY unset or unreachable): run under xvfb-run to draw";
+    CEngine::get().setQuit(false);
+    CVideoDevice& device = CVideoDevice::get();
+    const IntRect rect{0, 0, 64, 64};
+    ASSERT_TRUE(device.Create(kDeviceOpenGL, 64, 64, 32, false, 0, false, false, false, &rect));
+    const std::int64_t start = CClock::nowMicros();
+    int frames = 0;
+    while (CClock::nowMicros() - start < 2000000) {
+        device.BeginFrame();
+        device.RenderFrame();
+        ++frames;
+    }
+    device.Close();
+    EXPECT_NEAR(frames, 50, 2);
+}
