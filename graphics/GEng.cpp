@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +95,21 @@ void setCursorShown(bool shown)
     }
     if (irr::IrrlichtDevice* device = CVideoDevice::get().getIrrDevice())
         device->getCursorControl()->setVisible(g_cursorCount >= 0);
+}
+
+bool applyDeskModeArgument(const char* arg)
+{
+    if (arg == nullptr || std::strncmp(arg, "-desk", 5) != 0)
+        return false;
+    int width = 0, height = 0;
+    if (arg[5] == '=') {
+        if (std::sscanf(arg + 6, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+            return false;
+    } else if (arg[5] != '\0') {
+        return false;
+    }
+    CVideoDevice::get().setDeskMode(true, width, height);
+    return true;
 }
 
 StartChoice applyStartOptions(GraphicsStartRecord& record)

@@ -43,5 +43,9 @@ StartChoice applyStartOptions(GraphicsStartRecord& record);
 /// The graphics start; false (and "Failed to create game environment!") when any step failed.
 bool GEng(GraphicsStartRecord* record);
 
+/// The desk-mode switch of the command line: "-desk" (a window 900 pixels high) or
+/// "-desk=WIDTHxHEIGHT". True when arg is that switch; the video device is set up for it.
+bool applyDeskModeArgument(const char* arg);
+
 /// Hides the cursor (count below 0) or shows it (count at or above 0).
 void setCursorShown(bool shown);

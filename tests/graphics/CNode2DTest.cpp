@@ -7,6 +7,7 @@
 
 #include <irrlicht/ITexture.h>
 
+#include <fstream>
 #include <memory>
 
 using namespace gfxtest;
@@ -172,4 +173,64 @@ TEST_F(Node2DTest, BlankPicturesAreSharedNeverAndLoadedOnesAre)
     EXPECT_EQ(std::string(blank.m_name).rfind("Stock#", 0), 0u);
     EXPECT_EQ(blank.SetSlot(32, 5), -1);
     EXPECT_EQ(blank.SetSlot(31, 5), 31);
+}
+
+TEST_F(Node2DTest, TurnedTexturePackEntryDrawsTurned)
+{
+    // Sheet 40 x 20: the entry's 20 x 10 rectangle at the top-left, red left half, green right.
+    std::vector<std::uint32_t> sheet(40 * 20, 0xFF0000FF);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            sheet[y * 40 + x] = x < 10 ? kRed : kGreen;
+    const auto sheetPath = outputFolder() / "sheet.tga";
+    writeTga(sheetPath, 40, 20, sheet);
+    const auto index = outputFolder() / "pack.tid";
+    std::ofstream(index) << "other.tga " << sheetPath.string() << " 20 0 40 10 0 0 0 0 0\n"
+                         << "turned.tga " << sheetPath.string() << " 0 0 20 10 0.0 0.0 0.0 0.0 1\n";
+    CNode2D n;
+    ASSERT_TRUE(n.SetImage((index.string() + ">>turned.tga").c_str(), ""));
+    EXPECT_EQ(n.m_rotation, 270.0f);
+    EXPECT_TRUE(n.m_part);
+    EXPECT_EQ(n.m_pictureWidth, 20);
+    n.m_x = 100;
+    n.m_y = 100;
+    AddToLayer(&n, 1);
+    renderFrame();
+    EXPECT_TRUE(colourNear(pixel(100, 95), kGreen));   // the right half turned to the top
+    EXPECT_TRUE(colourNear(pixel(100, 104), kRed));
+    EXPECT_TRUE(colourNear(pixel(108, 100), kClear));  // 10 wide once turned
+    EXPECT_EQ(n.m_drawnRect.width(), 10);
+    screenshot("node2d-pack-entry-turned");
+}
+
+class DeskModeTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        m_deviceWidth = 1024;
+        m_deviceHeight = 1536;
+        CVideoDevice::get().setDeskMode(true, 256, 384);
+        DeviceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceTest::TearDown();
+        CVideoDevice::get().setDeskMode(false);
+    }
+};
+
+TEST_F(DeskModeTest, WholeFrameShownScaledIntoTheSmallerWindow)
+{
+    writeTga(outputFolder() / "big.tga", 128, 128, solid(128, 128, kRed));
+    CNode2D n((outputFolder() / "big.tga").string().c_str());
+    n.m_x = 512;
+    n.m_y = 768;
+    AddToLayer(&n, 1);
+    renderFrame();
+    EXPECT_EQ(m_width, 256);
+    EXPECT_EQ(m_height, 384);
+    EXPECT_TRUE(colourNear(pixel(128, 192), kRed));
+    EXPECT_TRUE(colourNear(pixel(128, 180), kRed));    // 128 logical pixels are 32 here
+    EXPECT_TRUE(colourNear(pixel(128, 150), kClear));
+    screenshot("desk-mode");
 }
