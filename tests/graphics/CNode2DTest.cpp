@@ -4,6 +4,8 @@
 
 #include "engine/CClock.h"
 #include "graphics/CNode2D.h"
+#include "graphics/CNodeAnimation.h"
+#include "graphics/GraphicsHooks.h"
 
 #include <irrlicht/ITexture.h>
 
@@ -233,4 +235,25 @@ TEST_F(DeskModeTest, WholeFrameShownScaledIntoTheSmallerWindow)
     EXPECT_TRUE(colourNear(pixel(128, 180), kRed));    // 128 logical pixels are 32 here
     EXPECT_TRUE(colourNear(pixel(128, 150), kClear));
     screenshot("desk-mode");
+}
+
+namespace {
+bool playAndMaybeDestroy(CNode2D* node) { return PlayAnimations(node, -1, -1, 0); }
+} // namespace
+
+TEST_F(Node2DTest, FrameFunctionMayDestroyItsNodeDuringTheFrame)
+{
+    const std::string path = halves();
+    auto* doomed = new CNode2D;
+    doomed->SetImage(path.c_str(), "");
+    AddToLayer(doomed, 1);
+    transientImageNodes().push_back(doomed);
+    doomed->AddAnimation(CreateAnimation(kAnimDestroy));
+    doomed->m_frameFunction = playAndMaybeDestroy;
+    auto after = node(path, 50, 50, 1);   // after it in the layer: still drawn and visited
+    for (int i = 0; i < 3; ++i)
+        renderFrame();
+    EXPECT_TRUE(transientImageNodes().empty());
+    EXPECT_EQ(CVideoDevice::get().layer(1).size(), 1u);
+    EXPECT_TRUE(colourNear(pixel(45, 50), kRed));
 }
