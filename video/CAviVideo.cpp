@@ -10,6 +10,7 @@ extern "C" {
 namespace {
 // Reading this many frames forward is cheaper than seeking back to a key frame.
 constexpr long kDecodeAheadLimit = 64;
+constexpr std::size_t kScalerSlackBytes = 64;
 }
 
 CAviVideo::~CAviVideo() { close(); }
@@ -40,7 +41,9 @@ bool CAviVideo::open(std::unique_ptr<ClipSource> source)
         m_frameCount = static_cast<long>(av_q2d(stream->time_base) * double(stream->duration) * m_framesPerSecond + 0.5);
     if (m_frame == nullptr || m_previous == nullptr || m_packet == nullptr || m_width <= 0 || m_height <= 0 || m_frameCount <= 0)
         return false;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * 3 * static_cast<std::size_t>(m_height), 0);
+    // The scaler's vector code may write a little past the end of a row; the slack keeps the
+    // last row's overrun inside the buffer.
+    m_pixels.assign(static_cast<std::size_t>(m_width) * 3 * static_cast<std::size_t>(m_height) + kScalerSlackBytes, 0);
     return true;
 }
 

@@ -27,6 +27,10 @@ bool CMpegDecoder::start(ClipSource* source)
         return false;
     m_info = mpeg2_info(m_decoder);
     m_sentEndCode = false;
+    m_hasSequence = false;
+    m_ended = false;
+    m_decoded.fill(DecodedBuffer{});
+    m_nextDecoded = 0;
     return true;
 }
 
@@ -64,9 +68,47 @@ bool CMpegDecoder::feed()
     return true;
 }
 
+// The picture buffers that pictures are being decoded into. A damaged stream can make libmpeg2
+// name a display buffer it never decoded into, whose pixel pointer is garbage; only buffers seen
+// here are shown.
+void CMpegDecoder::rememberDecodedPicture()
+{
+    const mpeg2_fbuf_t* current = m_info->current_fbuf;
+    if (!m_hasSequence || current == nullptr || current->buf[0] == nullptr)
+        return;
+    for (const DecodedBuffer& known : m_decoded)
+        if (known.buffer == current && known.pixels == current->buf[0])
+            return;
+    m_decoded[m_nextDecoded] = DecodedBuffer{ current, static_cast<const std::uint8_t*>(current->buf[0]) };
+    m_nextDecoded = (m_nextDecoded + 1) % m_decoded.size();
+}
+
+// The displayed picture and its size, which stays that of the clip's one sequence.
+bool CMpegDecoder::takePicture()
+{
+    const mpeg2_fbuf_t* picture = m_info->display_fbuf;
+    const mpeg2_sequence_t* sequence = m_info->sequence;
+    if (!m_hasSequence || picture == nullptr || sequence == nullptr)
+        return false;
+    const DecodedBuffer* known = nullptr;
+    for (const DecodedBuffer& entry : m_decoded)
+        if (entry.buffer == picture && entry.pixels == picture->buf[0])
+            known = &entry;
+    if (known == nullptr)
+        return false;
+    m_width = static_cast<int>(sequence->picture_width);
+    m_height = static_cast<int>(sequence->picture_height);
+    m_pitch = static_cast<int>(sequence->width) * 4;
+    if (m_width <= 0 || m_height <= 0 || static_cast<unsigned>(m_width) > sequence->width ||
+        static_cast<unsigned>(m_height) > sequence->height)
+        return false;
+    m_pixels = known->pixels;
+    return true;
+}
+
 CMpegDecoder::Result CMpegDecoder::decodePicture()
 {
-    if (m_decoder == nullptr || m_source == nullptr)
+    if (m_decoder == nullptr || m_source == nullptr || m_ended)
         return Result::EndOfSource;
     for (;;) {
         switch (mpeg2_parse(m_decoder)) {
@@ -75,19 +117,29 @@ CMpegDecoder::Result CMpegDecoder::decodePicture()
                 return Result::EndOfSource;
             break;
         case STATE_SEQUENCE:
+        case STATE_SEQUENCE_MODIFIED:
+            // libmpeg2 frees the pictures of the old sequence when a new one is set up, while
+            // the old sequence's last picture may still be due: a clip is one sequence.
+            if (m_hasSequence) {
+                m_ended = true;
+                return Result::EndOfSource;
+            }
             mpeg2_convert(m_decoder, mpeg2convert_rgb32, nullptr);
-            m_width = static_cast<int>(m_info->sequence->picture_width);
-            m_height = static_cast<int>(m_info->sequence->picture_height);
-            m_pitch = static_cast<int>(m_info->sequence->width) * 4;
+            m_hasSequence = true;
+            break;
+        case STATE_PICTURE:
+        case STATE_PICTURE_2ND:
+            rememberDecodedPicture();
             break;
         case STATE_SLICE:
+            if (takePicture())
+                return Result::Picture;
+            break;
         case STATE_END:
         case STATE_INVALID_END:
-            if (m_info->display_fbuf != nullptr && m_width > 0) {
-                m_pixels = m_info->display_fbuf->buf[0];
-                return Result::Picture;
-            }
-            break;
+            // The sequence ends here; libmpeg2 frees its pictures before any following one.
+            m_ended = true;
+            return takePicture() ? Result::Picture : Result::EndOfSource;
         default:
             break;
         }

@@ -15,7 +15,7 @@ public:
 
     enum class Result {
         Picture,       // a complete picture is ready in pixels()
-        EndOfSource,   // every byte was fed and every picture given out
+        EndOfSource,   // every byte was fed and every picture given out, or a new sequence began
     };
 
     CMpegDecoder() = default;
@@ -32,9 +32,10 @@ public:
     /// Feeds the source until the next complete picture, or its end.
     Result decodePicture();
 
-    /// True once a sequence header has been seen (the size is known).
-    bool hasSequence() const { return m_width > 0; }
-    /// The picture's size; rows are pitch() bytes apart (the coded width, a multiple of 16, x 4).
+    /// True once a sequence header has been seen.
+    bool hasSequence() const { return m_hasSequence; }
+    /// The last picture's size; rows are pitch() bytes apart (the coded width, a multiple of
+    /// 16, x 4). A stream may change its size at a sequence header.
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }
     int getPitch() const { return m_pitch; }
@@ -42,7 +43,14 @@ public:
     const std::uint8_t* pixels() const { return m_pixels; }
 
 private:
+    struct DecodedBuffer {
+        const void* buffer = nullptr;             // libmpeg2's picture buffer record
+        const std::uint8_t* pixels = nullptr;     // its 32-bit pixels when it was decoded into
+    };
+
     bool feed();
+    void rememberDecodedPicture();
+    bool takePicture();
 
     mpeg2dec_s* m_decoder = nullptr;
     const mpeg2_info_s* m_info = nullptr;
@@ -50,6 +58,10 @@ private:
     std::array<std::uint8_t, kFeedBytes> m_input{};
     std::size_t m_inputFill = 0;
     bool m_sentEndCode = false;
+    bool m_hasSequence = false;
+    bool m_ended = false;   // the sequence ended (a clip is one sequence)
+    std::array<DecodedBuffer, 4> m_decoded{};
+    std::size_t m_nextDecoded = 0;
     int m_width = 0;
     int m_height = 0;
     int m_pitch = 0;

@@ -79,10 +79,8 @@ bool CVideoClip::openMpeg(std::unique_ptr<ClipSource> source)
     m_kind = Kind::Mpeg;
     m_frameIndex = -1;
     stepMpeg();
-    if (!m_mpeg.hasSequence())
+    if (!m_mpeg.hasSequence() || !m_newFrame)
         return false;
-    m_width = m_mpeg.getWidth();
-    m_height = m_mpeg.getHeight();
     m_open = true;
     m_finished = false;
     return true;
@@ -170,6 +168,8 @@ void CVideoClip::stepMpeg()
         }
         restartedWithoutPicture = false;
         ++m_frameIndex;
+        m_width = m_mpeg.getWidth();
+        m_height = m_mpeg.getHeight();
         if (!m_playing) {
             m_newFrame = true;
             return;

@@ -51,6 +51,8 @@ std::size_t ClipSource::read(std::uint8_t* out, std::size_t size)
     if (!m_memory)
         return 0;
     const std::size_t count = std::min(size, m_memory->size() - m_cursor);
+    if (count == 0)
+        return 0;
     std::memcpy(out, m_memory->data() + m_cursor, count);
     m_cursor += count;
     return count;

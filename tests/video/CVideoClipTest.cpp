@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace cliptest;
@@ -83,6 +85,23 @@ TEST_F(VideoClipTest, DeliversEveryFrameAtItsSize)
             EXPECT_TRUE(clip.isFinished());
         }
     }
+}
+
+TEST_F(VideoClipTest, MpegClipIsOneSequence)
+{
+    // Two streams of different sizes one after the other: the clip ends with the first.
+    const Clip first = need(redMpeg1());
+    const Clip second = need(patternMpeg2());
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string joined = writeTempFile("joined.m1v", bytesOf(first.path) + bytesOf(second.path));
+    CVideoClip clip;
+    ASSERT_TRUE(clip.Open(joined.c_str(), true));
+    EXPECT_EQ(countFrames(clip), first.frames);
+    EXPECT_EQ(clip.getWidth(), first.width);
+    EXPECT_EQ(clip.getHeight(), first.height);
 }
 
 TEST_F(VideoClipTest, OpenRefusesWhatItCannotDecode)
