@@ -105,3 +105,33 @@ TEST_F(Text2DNodeTest, EmptyStringLeavesThePictureAndTextPaintsIntoTheNode)
     EXPECT_TRUE(white);
     screenshot("text-into-node");
 }
+
+TEST_F(Text2DNodeTest, BitmapFontCellsGlyphWidthsAndMissingCharacters)
+{
+    // A strip of three 8 x 10 cells for "0", "1", "2": glyphs 6, 3 and 8 pixels wide.
+    const int widths[3] = {6, 3, 8};
+    std::vector<std::uint32_t> strip(8 * 30, 0x00000000);
+    for (int cell = 0; cell < 3; ++cell)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < widths[cell]; ++x)
+                strip[(cell * 10 + y) * 8 + x] = 0xFFFFFFFF;
+    writeTga(outputFolder() / "digits.tga", 8, 30, strip);
+    CText2D font((outputFolder() / "digits.tga").string().c_str(), "", "012");
+    ASSERT_TRUE(font.isReady());
+    EXPECT_EQ(font.m_kind, 2);
+    EXPECT_EQ(font.m_lineHeight, 10);
+    struct Case { const char* text; int width; };
+    const Case cases[] = {
+        {"0", 6 + 1},
+        {"012", 6 + 3 + 8 + 1},
+        {"0x1", 6 + 3 + 3 + 1},   // a missing character advances by half the last glyph's width
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        font.Measure("%s", c.text);
+        EXPECT_EQ(font.m_textWidth, c.width);
+        EXPECT_EQ(font.m_textHeight, 11);
+    }
+    CText2D missing("no-such-strip.tga", "", "012");
+    EXPECT_FALSE(missing.isReady());
+}

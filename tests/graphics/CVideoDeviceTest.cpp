@@ -8,6 +8,7 @@
 #include "graphics/CNode3D.h"
 #include "graphics/CText2D.h"
 #include "graphics/GEng.h"
+#include "settings/CUserOptions.h"
 
 #include <irrlicht/IrrlichtDevice.h>
 
@@ -186,4 +187,29 @@ TEST(VideoDevicePacingTest, PacesTo25FramesPerSecond)
     }
     device.Close();
     EXPECT_NEAR(frames, 50, 2);
+}
+
+TEST(VideoDeviceWindowTest, WindowCoordsStoredAtCloseOnlyWhenOnScreen)
+{
+    if (!CX11Window::isDisplayAvailable())
+        GTEST_SKIP() << "No X display (DISPLAY unset or unreachable): run under xvfb-run to draw";
+    struct Case { int left, top; const char* stored; };
+    const Case cases[] = {{30, 40, "30,40"}, {-50, 10, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        CUserOptions::get().reset();
+        CUserOptions::get().loadFromBytes("", "");
+        CEngine::get().setQuit(false);
+        const IntRect rect{c.left, c.top, c.left + 64, c.top + 64};
+        ASSERT_TRUE(CVideoDevice::get().Create(kDeviceOpenGL, 64, 64, 32, false, 0, false, false, false, &rect));
+        CVideoDevice::get().Close();
+        const std::string* coords = CUserOptions::get().lookup("Window Coords", CUserOptions::kFile);
+        if (c.stored) {
+            ASSERT_NE(coords, nullptr);
+            EXPECT_EQ(*coords, c.stored);
+        } else {
+            EXPECT_EQ(coords, nullptr);
+        }
+    }
+    CUserOptions::get().reset();
 }
