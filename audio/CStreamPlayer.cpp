@@ -139,9 +139,14 @@ void CStreamPlayer::run(std::stop_token stop, int priorityLevel)
         alGetSourcei(m_alSource, AL_SOURCE_STATE, &state);
         if (ended && queued == 0)
             break;
-        // Starts the source, and restarts it after an underrun; a paused source waits.
-        if (!m_paused.load() && state != AL_PLAYING && queued > 0)
+        // Starts the source, and restarts it after an underrun; a paused source waits (and is
+        // paused again should this thread have restarted it just as the owner paused it).
+        if (m_paused.load()) {
+            if (state == AL_PLAYING)
+                alSourcePause(m_alSource);
+        } else if (state != AL_PLAYING && queued > 0) {
             alSourcePlay(m_alSource);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(AudioDevice::kThreadSleepMicros));
     }
     alSourceStop(m_alSource);
