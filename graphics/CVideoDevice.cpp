@@ -25,6 +25,11 @@
 #include <cstdio>
 #include <thread>
 
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace irr;
 
 namespace {
@@ -77,6 +82,27 @@ void runCallbacks(CVideoDevice::FrameCallback* list, int& count)
     count = kept;
 }
 
+/// "ThreadPrioritySetting": lowest, below, normal, above, highest as -2 to 2; else 0.
+int threadPrioritySetting()
+{
+    const std::string* text = CUserOptions::get().lookup("ThreadPrioritySetting", CUserOptions::kFile);
+    if (text == nullptr)
+        return 0;
+    constexpr std::array<const char*, 5> kNames{{"lowest", "below", "normal", "above", "highest"}};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (strcasecmp(text->c_str(), kNames[i]) == 0)
+            return static_cast<int>(i) - 2;
+    return 0;
+}
+
+/// The calling thread's priority relative to normal, as a nice value of its own; raising it
+/// needs privileges and quietly stays at normal without them.
+void applyThreadPriority(int priority)
+{
+    if (priority != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -5 * priority);
+}
+
 } // namespace
 
 CVideoDevice& CVideoDevice::get()
@@ -87,7 +113,13 @@ CVideoDevice& CVideoDevice::get()
 
 CVideoDevice::CVideoDevice() = default;
 
-CVideoDevice::~CVideoDevice() { Close(); }
+// At exit the user options may already be gone: the window position is stored only by an
+// explicit Close.
+CVideoDevice::~CVideoDevice()
+{
+    m_window.reset();
+    Close();
+}
 
 void CVideoDevice::setDeskMode(bool on, int windowWidth, int windowHeight)
 {
@@ -262,6 +294,7 @@ bool CVideoDevice::startDeviceThread()
 {
     m_threadRunning.store(false);
     m_threadStop.store(false);
+    m_threadPriority = threadPrioritySetting();
     m_deviceThread = std::thread([this] { deviceThreadMain(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kThreadStartTimeoutMs);
     while (!m_threadRunning.load(std::memory_order_acquire)) {
@@ -277,6 +310,7 @@ bool CVideoDevice::startDeviceThread()
 // Device thread: steps the physics world once for each frame that asks for it.
 void CVideoDevice::deviceThreadMain()
 {
+    applyThreadPriority(m_threadPriority);
     m_threadRunning.store(true, std::memory_order_release);
     while (!m_threadStop.load(std::memory_order_acquire)) {
         if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire))

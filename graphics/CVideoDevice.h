@@ -194,6 +194,7 @@ private:
     std::thread m_deviceThread;
     std::atomic<bool> m_threadRunning{false};   // written by the device thread
     std::atomic<bool> m_threadStop{false};      // written by the main thread
+    int m_threadPriority = 0;                   // read once by the device thread at its start
 
     std::unique_ptr<CText2D> m_consoleText;
     std::unique_ptr<CNode2D> m_consoleNode;
