@@ -1,12 +1,11 @@
-// The media library makes real sounds and clips through the audio and video factories.
+// The media library makes real sounds and clips through the sound and video factory.
 #include "ClipFixtures.h"
 
 #include "audio/AudioDevice.h"
 #include "audio/CAudio.h"
-#include "audio/SoundFactory.h"
 #include "media/CMediaLibrary.h"
 #include "video/CVideoClip.h"
-#include "video/VideoFactory.h"
+#include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +14,6 @@
 using namespace cliptest;
 
 namespace {
-
-// Sounds and clips are ours; the library needs nothing else from this table.
-class SoundAndVideoFactory : public IMediaFactory {
-public:
-    void* makeImage(const char*, const char*, int, float, float) override { return nullptr; }
-    void* makeModel(const char*, const char*) override { return nullptr; }
-    void* makeRectangle(const char*, const char*, bool& loaded) override { loaded = false; return nullptr; }
-    void* makeSound(const char* locator, const char* password) override { return makeSoundObject(locator, password); }
-    void* makeVideo(const char* locator, const char* password) override { return makeVideoObject(locator, password); }
-    void* makeText(const char*, int) override { return nullptr; }
-    void* makeBitmapText(const char*, const char*, const char*) override { return nullptr; }
-    void destroy(MediaObjectType type, void* object) override
-    {
-        if (type == MediaObjectType::Sound)
-            destroySoundObject(object);
-        else if (type == MediaObjectType::Video)
-            destroyVideoObject(object);
-    }
-};
 
 void writeTone(const std::string& path)
 {
@@ -66,7 +46,7 @@ TEST(MediaFactoryTest, SoundAndVideoRowsMakeRealObjects)
         { "Video#Clip",    clipPath.c_str(),  0, 0, 0, 0, 0, {} },
         { nullptr,         nullptr,           0, 0, 0, 0, 0, {} },
     };
-    SoundAndVideoFactory factory;
+    CSoundVideoFactory factory;
     CMediaLibrary library;
     library.setFactory(&factory);
     library.Load(table, false);
