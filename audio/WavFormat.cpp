@@ -73,7 +73,9 @@ const char* describeWavError(WavError error)
     switch (error) {
     case WavError::None: return "no error";
     case WavError::NotPcmWave: return "not a PCM wave file";
-    case WavError::NoDataChunk: return "no data chunk";
+    case WavError::NoDataChunk:
+        return "no data chunk where one is looked for (right after a 16-byte format chunk, or within "
+               "256 bytes after a longer one)";
     case WavError::EmptyData: return "no sample data";
     }
     return "unknown error";
