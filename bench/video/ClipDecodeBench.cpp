@@ -1,10 +1,12 @@
 // Decoding 1024 x 768 clips and copying each frame into a 32-bit picture, as the game does for
-// its video node. "core_share_at_25fps" is the part of one core that 25 such frames a second take.
+// its video node. "core_percent_at_25fps" is the share of one core that 25 such frames a second take.
 #include "video/CVideoClip.h"
 #include "video/FrameCopy.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,13 +49,15 @@ void decodeAndCopy(benchmark::State& state, const std::string& path)
     clip.setLoop(true);
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 4);
     const FrameTarget target{ picture.data(), kWidth * 4, kWidth, kHeight };
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         clip.Step();
         benchmark::DoNotOptimize(copyFrame(clip, target));
         benchmark::ClobberMemory();
     }
-    state.counters["core_share_at_25fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 25.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    const double secondsPerFrame = spent.count() / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["core_percent_at_25fps"] = 100.0 * 25.0 * secondsPerFrame;
 }
 
 void BM_Mpeg1Frame1024x768(benchmark::State& state)
