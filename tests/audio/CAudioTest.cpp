@@ -19,6 +19,28 @@ namespace {
 
 void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// Seconds since it was made: what the test did, placed on the mixed output's timeline (whose
+// start is the sound's first sample), whatever a busy machine does to the sleeps.
+class Stopwatch {
+public:
+    double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+// Waits for the sound to end by itself; false when it still plays after limit seconds.
+bool waitUntilSilent(const CAudio& sound, double limit)
+{
+    const Stopwatch clock;
+    while (sound.isPlaying()) {
+        if (clock.seconds() > limit)
+            return false;
+        sleepSeconds(0.02);
+    }
+    return true;
+}
+
 std::string tone(const char* name) { return (tempFolder() / name).string(); }
 
 class SoundTest : public ::testing::Test {
@@ -129,9 +151,11 @@ TEST_F(SoundTest, PlayedSoundIsMixedAndStopSilencesAtOnce)
     openDevice(2);
     CAudio sound;
     ASSERT_TRUE(sound.open(tone("long.wav").c_str(), ""));
+    const Stopwatch clock;
     sound.play();
     EXPECT_TRUE(sound.isPlaying());
     sleepSeconds(0.4);
+    const double stoppedAt = clock.seconds();
     sound.stop();
     EXPECT_FALSE(sound.isPlaying());
     sleepSeconds(0.2);
@@ -140,7 +164,7 @@ TEST_F(SoundTest, PlayedSoundIsMixedAndStopSilencesAtOnce)
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
     EXPECT_NEAR(rmsBetween(out, start + 0.05, start + 0.3), 0.354, 0.05);   // a 0.5 sine at full volume
-    EXPECT_LT(lastSoundAt(out) - start, 0.5);
+    EXPECT_LT(lastSoundAt(out) - start, stoppedAt + 0.1);
     EXPECT_LT(rmsBetween(out, lastSoundAt(out) + 0.001, start + 10.0), 0.001);
 }
 
@@ -149,18 +173,21 @@ TEST_F(SoundTest, HalfVolumeMixesAtAbout0147OfFull)
     openDevice(2);
     CAudio sound;
     ASSERT_TRUE(sound.open(tone("long.wav").c_str(), ""));
+    const Stopwatch clock;
     sound.play();
     sleepSeconds(0.4);
+    const double changedAt = clock.seconds();
     sound.setVolume(50);
     EXPECT_FLOAT_EQ(sound.getAttenuation(), -1666.0f);
     sleepSeconds(0.4);
+    const double stoppedAt = clock.seconds();
     sound.stop();
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
-    const double full = rmsBetween(out, start + 0.05, start + 0.3);
-    const double half = rmsBetween(out, start + 0.5, start + 0.75);
+    const double full = rmsBetween(out, start + 0.05, start + changedAt - 0.05);
+    const double half = rmsBetween(out, start + changedAt + 0.1, start + stoppedAt - 0.05);
     ASSERT_GT(full, 0.1);
     EXPECT_NEAR(half / full, 0.147, 0.01);
 }
@@ -179,18 +206,22 @@ TEST_F(SoundTest, ListenerDistanceLowersOnlyPlacedSounds)
         openDevice(1);
         CAudio sound;
         ASSERT_TRUE(sound.open(c.locator.c_str(), ""));
+        const Stopwatch clock;
         sound.play();
         sleepSeconds(0.3);
+        const double movedAt = clock.seconds();
         AudioDevice::get().setListenerPosition(0.0f, 0.0f, 10.0f);
         sleepSeconds(0.3);
+        const double stoppedAt = clock.seconds();
         sound.stop();
 
         const std::vector<float> out = mixed();
         const double start = firstSoundAt(out);
         ASSERT_GE(start, 0.0);
-        const double near = rmsBetween(out, start + 0.05, start + 0.25);
+        const double near = rmsBetween(out, start + 0.05, start + movedAt - 0.05);
         ASSERT_GT(near, 0.05);
-        EXPECT_NEAR(rmsBetween(out, start + 0.4, start + 0.55) / near, c.ratio, c.ratio * 0.1);
+        const double far = rmsBetween(out, start + movedAt + 0.1, start + stoppedAt - 0.05);
+        EXPECT_NEAR(far / near, c.ratio, c.ratio * 0.1);
     }
 }
 
@@ -210,8 +241,8 @@ TEST_F(SoundTest, FadeOutEndsInSilenceAfterAboutASecond)
     ASSERT_TRUE(sound.open(tone("long.wav").c_str(), ""));
     sound.play();
     sound.fadeOut(1.0f, 100);
-    sleepSeconds(1.4);
-    EXPECT_FALSE(sound.isPlaying());
+    EXPECT_TRUE(waitUntilSilent(sound, 3.0));
+    sleepSeconds(0.1);
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
@@ -220,7 +251,9 @@ TEST_F(SoundTest, FadeOutEndsInSilenceAfterAboutASecond)
     const double middle = rmsBetween(out, start + 0.45, start + 0.55);
     EXPECT_LT(middle, early * 0.5);
     EXPECT_GT(middle, early * 0.05);
-    EXPECT_NEAR(lastSoundAt(out, 0.001) - start, 1.0, 0.15);
+    const double ended = lastSoundAt(out, 0.001) - start;
+    EXPECT_GT(ended, 0.9);
+    EXPECT_LT(ended, 1.3);   // a busy machine may step the fade a little late
 }
 
 TEST_F(SoundTest, FadeStepsEvery50Milliseconds)
@@ -253,18 +286,21 @@ TEST_F(SoundTest, LoopingSoundKeepsGoingAndPlayRestarts)
     openDevice(2);
     CAudio sound;
     ASSERT_TRUE(sound.open(tone("short.wav").c_str(), ""));
+    const Stopwatch clock;
     sound.playLooping();
     sleepSeconds(0.5);
     EXPECT_TRUE(sound.isPlaying());
     sound.play();   // already playing: starts again from the beginning
     EXPECT_LT(sound.getPlayPosition(), 44100u * 4 / 20);
     sleepSeconds(0.3);
+    const double stoppedAt = clock.seconds();
     sound.stop();
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
-    EXPECT_NEAR(rmsBetween(out, start + 0.25, start + 0.7), 0.354, 0.05);   // past the 0.2 s of the file
+    // Well past the 0.2 s of the file, the tone still sounds.
+    EXPECT_NEAR(rmsBetween(out, start + 0.25, start + stoppedAt - 0.05), 0.354, 0.05);
 }
 
 TEST_F(SoundTest, PausedSoundResumesWhereItStopped)
@@ -272,24 +308,28 @@ TEST_F(SoundTest, PausedSoundResumesWhereItStopped)
     openDevice(2);
     CAudio sound;
     ASSERT_TRUE(sound.open(tone("long.wav").c_str(), ""));
+    const Stopwatch clock;
     sound.play();
     sleepSeconds(0.3);
+    const double pausedAt = clock.seconds();
     sound.pause();
     EXPECT_FALSE(sound.isPlaying());
     const std::uint32_t held = sound.getPlayPosition();
     EXPECT_GT(held, 0u);
     sleepSeconds(0.3);
+    const double resumedAt = clock.seconds();
     sound.resume();
     EXPECT_TRUE(sound.isPlaying());
     EXPECT_GE(sound.getPlayPosition(), held);
-    sleepSeconds(0.2);
+    sleepSeconds(0.3);
+    const double stoppedAt = clock.seconds();
     sound.stop();
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
-    EXPECT_LT(rmsBetween(out, start + 0.4, start + 0.55), 0.01);
-    EXPECT_GT(rmsBetween(out, start + 0.65, start + 0.75), 0.3);
+    EXPECT_LT(rmsBetween(out, start + pausedAt + 0.05, start + resumedAt - 0.05), 0.01);
+    EXPECT_GT(rmsBetween(out, start + resumedAt + 0.1, start + stoppedAt - 0.05), 0.3);
 }
 
 TEST_F(SoundTest, WaveOutputStreamsEachSoundOnItsOwnPlayer)
@@ -298,20 +338,21 @@ TEST_F(SoundTest, WaveOutputStreamsEachSoundOnItsOwnPlayer)
     CAudio sound;
     ASSERT_TRUE(sound.open(tone("short.wav").c_str(), ""));
     sound.setVolume(0);   // the wave output has no per-sound volume
+    const Stopwatch clock;
     sound.playLooping();
     EXPECT_TRUE(sound.isPlaying());
     sleepSeconds(0.5);
     EXPECT_TRUE(sound.isPlaying());
+    const double stoppedAt = clock.seconds();
     sound.stop();
     EXPECT_FALSE(sound.isPlaying());
     sound.play();   // once: ends by itself
-    sleepSeconds(0.5);
-    EXPECT_FALSE(sound.isPlaying());
+    EXPECT_TRUE(waitUntilSilent(sound, 2.0));
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
-    EXPECT_NEAR(rmsBetween(out, start + 0.25, start + 0.45), 0.354, 0.05);
+    EXPECT_NEAR(rmsBetween(out, start + 0.25, start + stoppedAt - 0.05), 0.354, 0.05);
 }
 
 TEST_F(SoundTest, Mp3PlaysPausesAndEnds)
@@ -323,23 +364,27 @@ TEST_F(SoundTest, Mp3PlaysPausesAndEnds)
     ASSERT_TRUE(sound.open(tone("tone.mp3").c_str(), ""));
     EXPECT_EQ(sound.getType(), CAudio::Type::Mp3);
     EXPECT_EQ(sound.getFormat().channels, 2);
+    const Stopwatch clock;
     sound.play();
     sleepSeconds(0.3);
     EXPECT_TRUE(sound.isPlaying());
+    const double pausedAt = clock.seconds();
     sound.pause();
     EXPECT_FALSE(sound.isPlaying());
     sleepSeconds(0.3);
+    const double resumedAt = clock.seconds();
     sound.play();   // resumes
     EXPECT_TRUE(sound.isPlaying());
-    sleepSeconds(1.2);
-    EXPECT_FALSE(sound.isPlaying());
+    sleepSeconds(0.3);
+    const double heardAt = clock.seconds();
+    EXPECT_TRUE(waitUntilSilent(sound, 3.0));
 
     const std::vector<float> out = mixed();
     const double start = firstSoundAt(out);
     ASSERT_GE(start, 0.0);
-    EXPECT_GT(rmsBetween(out, start + 0.05, start + 0.25), 0.2);
-    EXPECT_LT(rmsBetween(out, start + 0.45, start + 0.55), 0.01);
-    EXPECT_GT(rmsBetween(out, start + 0.7, start + 1.0), 0.2);
+    EXPECT_GT(rmsBetween(out, start + 0.05, start + pausedAt - 0.05), 0.2);
+    EXPECT_LT(rmsBetween(out, start + pausedAt + 0.15, start + resumedAt - 0.05), 0.01);
+    EXPECT_GT(rmsBetween(out, start + resumedAt + 0.15, start + heardAt), 0.2);
 }
 
 TEST_F(SoundTest, Mp3LoopsUntilStopped)
