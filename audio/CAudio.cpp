@@ -295,8 +295,10 @@ std::uint32_t CAudio::getPlayPosition() const
 void CAudio::playFrom(std::uint32_t bytes)
 {
     m_paused = false;
-    if (!hasStaticBuffer())
+    if (!hasStaticBuffer()) {
+        play();   // a streamed sound starts from its beginning
         return;
+    }
     if (m_format.blockAlign > 1)
         bytes -= bytes % m_format.blockAlign;
     alSourceStop(m_alSource);

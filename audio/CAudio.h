@@ -53,7 +53,7 @@ public:
     float getAttenuation() const;
     /// Play position in bytes of sample data (static buffers).
     std::uint32_t getPlayPosition() const;
-    /// Plays a static buffer from a byte position (a clip resuming its sound).
+    /// Plays from a byte position (a clip resuming its sound); streamed sounds start over.
     void playFrom(std::uint32_t bytes);
 
     /// The device thread's fade step; the device's fade mutex is held.

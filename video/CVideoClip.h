@@ -54,6 +54,8 @@ public:
     std::int32_t getFrameCount() const;
     const std::string& getLocator() const { return m_locator; }
     CAviAudio::Kind getAudioKind() const { return m_aviAudio.getKind(); }
+    /// An AVI clip's sound is playing.
+    bool isSoundPlaying() const { return m_aviAudio.isPlaying(); }
 
     /// Restart at the end (set by the owner).
     void setLoop(bool loop) { m_loop = loop; }

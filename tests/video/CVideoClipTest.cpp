@@ -304,22 +304,26 @@ TEST_F(VideoClipTest, StopGoesBackToTheFirstMpegPicture)
 
 TEST_F(VideoClipTest, AviSoundPlaysThroughTheAudioDevice)
 {
-    ASSERT_TRUE(AudioDevice::get().open(2));
-    struct Case { Clip clip; CAviAudio::Kind kind; };
+    struct Case { int deviceKind; Clip clip; CAviAudio::Kind kind; };
     const Case cases[] = {
-        { need(blueAviPcm()),    CAviAudio::Kind::Pcm },
-        { need(patternAviMp3()), CAviAudio::Kind::Mp3 },
+        { 2, need(blueAviPcm()),    CAviAudio::Kind::Pcm },
+        { 3, need(blueAviPcm()),    CAviAudio::Kind::Pcm },   // streamed by the wave output
+        { 2, need(patternAviMp3()), CAviAudio::Kind::Mp3 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.clip.path);
+        SCOPED_TRACE(c.clip.path + " on device kind " + std::to_string(c.deviceKind));
+        ASSERT_TRUE(AudioDevice::get().open(c.deviceKind));
         CVideoClip clip;
         ASSERT_TRUE(clip.Open(c.clip.path.c_str(), true));
         EXPECT_EQ(clip.getAudioKind(), c.kind);
         clip.Play();
         clip.Step();
         EXPECT_TRUE(clip.isPlaying());
+        EXPECT_TRUE(clip.isSoundPlaying());
         clip.Stop();
+        EXPECT_FALSE(clip.isSoundPlaying());
         clip.Close();
         EXPECT_EQ(clip.getAudioKind(), CAviAudio::Kind::None);
+        AudioDevice::get().close();
     }
 }
