@@ -11,6 +11,7 @@
 #include <AL/alc.h>
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace {
 
@@ -56,6 +57,7 @@ bool AudioDevice::open(int kind)
     }
     const int level = threadPriorityLevel();
     m_thread = std::jthread([this, level](std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "audio-fades");
         applyThreadPriority(level);
         run(stop);
     });

@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 #include <chrono>
+#include <pthread.h>
 
 CStreamPlayer::CStreamPlayer(std::unique_ptr<IPcmSource> source) : m_source(std::move(source)) {}
 
@@ -120,6 +121,7 @@ bool CStreamPlayer::refill(std::vector<std::uint8_t>& chunk, bool& ended)
 
 void CStreamPlayer::run(std::stop_token stop, int priorityLevel)
 {
+    pthread_setname_np(pthread_self(), "audio-player");
     applyThreadPriority(priorityLevel);
     std::vector<std::uint8_t> chunk(kChunkBytes);
     bool ended = false;
