@@ -18,14 +18,22 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// Made once with ffmpeg in a temporary folder; empty when ffmpeg is missing.
+// Made once with ffmpeg in a temporary folder removed at exit; empty when ffmpeg is missing.
 std::string makeClip(const char* name, const char* codecArguments)
 {
-    static const std::filesystem::path folder = [] {
+    struct Folder {
+        std::filesystem::path path;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder{ [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "torbelle-bench-XXXXXX").string();
         return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
-    const std::string path = (folder / name).string();
+    }() };
+    const std::string path = (folder.path / name).string();
     if (std::filesystem::exists(path))
         return path;
     const std::string command = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
