@@ -3,6 +3,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/CAudio.h"
+#include "engine/CEngine.h"
 #include "media/CMediaLibrary.h"
 #include "video/CVideoClip.h"
 #include "video/CSoundVideoFactory.h"
@@ -29,6 +30,7 @@ TEST(MediaFactoryTest, SoundAndVideoRowsMakeRealObjects)
     if (!haveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    CEngine::get().setPlatformVariablesPath((tempFolder() / "variable").string());
     ASSERT_TRUE(AudioDevice::get().open(2));
     const std::string folder = tempFolder().string();
     writeTone(folder + "/tone.wav");
