@@ -1,8 +1,8 @@
 // The image node: picture handling through the engine's textures and the drawing of one node.
 #include "graphics/CNode2D.h"
 
-#include "graphics/CNodeAnimation.h"
 #include "graphics/CVideoDevice.h"
+#include "graphics/NodeAnimationList.h"
 #include "media/MediaLocator.h"
 #include "media/PackageSettings.h"
 #include "media/TexturePack.h"
@@ -301,23 +301,12 @@ bool CNode2D::isShown() const
 
 void CNode2D::AddAnimation(CNodeAnimation* animation)
 {
-    if (animation)
-        m_animations.push_back(animation);
+    addNodeAnimation(m_animations, animation);
 }
 
 void CNode2D::RemoveAnimation(CNodeAnimation* animation)
 {
-    if (animation == nullptr) {
-        for (CNodeAnimation* a : m_animations)
-            delete a;
-        m_animations.clear();
-        return;
-    }
-    auto it = std::find(m_animations.begin(), m_animations.end(), animation);
-    if (it != m_animations.end()) {
-        m_animations.erase(it);
-        delete animation;
-    }
+    removeNodeAnimation(m_animations, animation);
 }
 
 bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)

@@ -2,8 +2,8 @@
 // opacity, materials and the named lights.
 #include "graphics/CNode3D.h"
 
-#include "graphics/CNodeAnimation.h"
 #include "graphics/CVideoDevice.h"
+#include "graphics/NodeAnimationList.h"
 #include "media/ArchiveMode.h"
 #include "media/MediaLocator.h"
 #include "media/TexturePack.h"
@@ -333,23 +333,12 @@ void CNode3D::Release()
 
 void CNode3D::AddAnimation(CNodeAnimation* animation)
 {
-    if (animation)
-        m_animations.push_back(animation);
+    addNodeAnimation(m_animations, animation);
 }
 
 void CNode3D::RemoveAnimation(CNodeAnimation* animation)
 {
-    if (animation == nullptr) {
-        for (CNodeAnimation* a : m_animations)
-            delete a;
-        m_animations.clear();
-        return;
-    }
-    auto it = std::find(m_animations.begin(), m_animations.end(), animation);
-    if (it != m_animations.end()) {
-        m_animations.erase(it);
-        delete animation;
-    }
+    removeNodeAnimation(m_animations, animation);
 }
 
 namespace {
