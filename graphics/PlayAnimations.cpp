@@ -242,40 +242,37 @@ void dropFromTransients(std::vector<Node*>& list, Node* node)
     list.erase(std::remove(list.begin(), list.end(), node), list.end());
 }
 
-} // namespace
+std::vector<CNode2D*>& transientsOf(CNode2D*) { return transientImageNodes(); }
+std::vector<CNode3D*>& transientsOf(CNode3D*) { return transientModelNodes(); }
 
-bool PlayAnimations(CNode2D* node, int onlyIndex, int peekOffset, int keepNode)
+/// PlayAnimations for either node type, with apply doing what each value means to it.
+template <typename Node, typename Apply>
+bool play(Node* node, int onlyIndex, int peekOffset, int keepNode, Apply apply)
 {
     if (node == nullptr)
         return true;
     std::vector<CNodeAnimation*> removal;
-    const PlayState state = walk(node, onlyIndex, peekOffset, removal, apply2D);
+    const PlayState state = walk(node, onlyIndex, peekOffset, removal, apply);
     removeListed(node, removal);
     if (state.allEnded && keepNode == 0) {
         node->m_frameFunction = nullptr;
         if (state.destroy) {
             node->RemoveAnimation(nullptr);
-            dropFromTransients(transientImageNodes(), node);
+            dropFromTransients(transientsOf(node), node);
             delete node;
         }
     }
     return true;
 }
 
+} // namespace
+
+bool PlayAnimations(CNode2D* node, int onlyIndex, int peekOffset, int keepNode)
+{
+    return play(node, onlyIndex, peekOffset, keepNode, apply2D);
+}
+
 bool PlayAnimations(CNode3D* node, int onlyIndex, int peekOffset, int keepNode)
 {
-    if (node == nullptr)
-        return true;
-    std::vector<CNodeAnimation*> removal;
-    const PlayState state = walk(node, onlyIndex, peekOffset, removal, apply3D);
-    removeListed(node, removal);
-    if (state.allEnded && keepNode == 0) {
-        node->m_frameFunction = nullptr;
-        if (state.destroy) {
-            node->RemoveAnimation(nullptr);
-            dropFromTransients(transientModelNodes(), node);
-            delete node;
-        }
-    }
-    return true;
+    return play(node, onlyIndex, peekOffset, keepNode, apply3D);
 }
