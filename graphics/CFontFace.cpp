@@ -40,6 +40,17 @@ FT_ULong codePoint(unsigned char c)
     }
 }
 
+/// The pen advance in 26.6 units that kerning adds between two glyphs: 0 unless both glyphs
+/// exist and the face carries kerning.
+FT_Pos kerningBetween(FT_Face face, FT_UInt previous, FT_UInt glyph)
+{
+    if (previous == 0 || glyph == 0 || !FT_HAS_KERNING(face))
+        return 0;
+    FT_Vector kern;
+    FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
+    return kern.x;
+}
+
 /// fontconfig's file and face index for a family name.
 bool matchSystemFont(const std::string& family, bool bold, std::string& file, int& index)
 {
@@ -146,11 +157,7 @@ int CFontFace::lineWidth(const char* text, std::size_t length) const
     FT_UInt previous = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const FT_UInt glyph = FT_Get_Char_Index(m_face, codePoint(static_cast<unsigned char>(text[i])));
-        if (previous && glyph && FT_HAS_KERNING(m_face)) {
-            FT_Vector kern;
-            FT_Get_Kerning(m_face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-            pen += kern.x;
-        }
+        pen += kerningBetween(m_face, previous, glyph);
         if (FT_Load_Glyph(m_face, glyph, FT_LOAD_DEFAULT) == 0) {
             if (m_embolden)
                 FT_GlyphSlot_Embolden(m_face->glyph);
@@ -170,11 +177,7 @@ void CFontFace::drawLineRaw(const char* text, std::size_t length, int x, int y, 
     FT_UInt previous = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const FT_UInt glyph = FT_Get_Char_Index(m_face, codePoint(static_cast<unsigned char>(text[i])));
-        if (previous && glyph && FT_HAS_KERNING(m_face)) {
-            FT_Vector kern;
-            FT_Get_Kerning(m_face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-            pen += kern.x;
-        }
+        pen += kerningBetween(m_face, previous, glyph);
         previous = glyph;
         if (FT_Load_Glyph(m_face, glyph, FT_LOAD_DEFAULT) != 0)
             continue;
