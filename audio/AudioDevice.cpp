@@ -3,7 +3,7 @@
 
 #include "audio/AudioVolume.h"
 #include "audio/CAudio.h"
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 #include "engine/CClock.h"
 #include "log/ErrorLog.h"
 

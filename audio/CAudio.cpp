@@ -5,7 +5,7 @@
 #include "audio/AudioVolume.h"
 #include "audio/CMp3Decoder.h"
 #include "audio/CStreamPlayer.h"
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 #include "log/ErrorLog.h"
 #include "media/MediaKind.h"
 #include "media/MediaReaders.h"

@@ -2,7 +2,7 @@
 #include "audio/CStreamPlayer.h"
 
 #include "audio/AudioDevice.h"
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 
 #include <AL/al.h>
 #include <chrono>

@@ -13,6 +13,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "log/ErrorLog.h"
 #include "settings/CUserOptions.h"
+#include "settings/ThreadPriority.h"
 
 #include <irrlicht/irrlicht.h>
 
@@ -26,9 +27,6 @@
 #include <thread>
 
 #include <strings.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace irr;
 
@@ -80,27 +78,6 @@ void runCallbacks(CVideoDevice::FrameCallback* list, int& count)
     for (int i = kept; i < count; ++i)
         list[i] = nullptr;
     count = kept;
-}
-
-/// "ThreadPrioritySetting": lowest, below, normal, above, highest as -2 to 2; else 0.
-int threadPrioritySetting()
-{
-    const std::string* text = CUserOptions::get().lookup("ThreadPrioritySetting", CUserOptions::kFile);
-    if (text == nullptr)
-        return 0;
-    constexpr std::array<const char*, 5> kNames{{"lowest", "below", "normal", "above", "highest"}};
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (strcasecmp(text->c_str(), kNames[i]) == 0)
-            return static_cast<int>(i) - 2;
-    return 0;
-}
-
-/// The calling thread's priority relative to normal, as a nice value of its own; raising it
-/// needs privileges and quietly stays at normal without them.
-void applyThreadPriority(int priority)
-{
-    if (priority != 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -5 * priority);
 }
 
 } // namespace
@@ -294,7 +271,7 @@ bool CVideoDevice::startDeviceThread()
 {
     m_threadRunning.store(false);
     m_threadStop.store(false);
-    m_threadPriority = threadPrioritySetting();
+    m_threadPriority = threadPriorityLevel();
     m_deviceThread = std::thread([this] { deviceThreadMain(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kThreadStartTimeoutMs);
     while (!m_threadRunning.load(std::memory_order_acquire)) {

@@ -4,12 +4,9 @@
 #include "engine/CClock.h"
 #include "log/ErrorLog.h"
 #include "media/PackageSettings.h"
-#include "settings/CUserOptions.h"
+#include "settings/ThreadPriority.h"
 
 #include <algorithm>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -20,29 +17,6 @@ inline constexpr std::int64_t kLoaderStartMicros = 5'000'000;
 inline constexpr int kTextCharacterSize = 32;
 
 std::int32_t instancesOf(const MediaDescription& row) { return row.count > 0 ? row.count : 1; }
-
-/// "ThreadPrioritySetting" as a level from -2 (lowest) to 2 (highest); 0 when absent or unknown.
-int loaderPriorityLevel()
-{
-    static constexpr std::pair<const char*, int> kLevels[] = {
-        { "lowest", -2 }, { "below", -1 }, { "normal", 0 }, { "above", 1 }, { "highest", 2 },
-    };
-    const std::string* value = CUserOptions::get().lookup("ThreadPrioritySetting", CUserOptions::kFile);
-    if (value == nullptr)
-        return 0;
-    for (const auto& [word, level] : kLevels)
-        if (::strcasecmp(value->c_str(), word) == 0)
-            return level;
-    return 0;
-}
-
-/// Five nice steps per level on the calling thread; raising needs privileges, so a refusal
-/// leaves the thread at normal priority.
-void applyLoaderPriority(int level)
-{
-    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    (void)::setpriority(PRIO_PROCESS, thread, -level * 5);
-}
 
 } // namespace
 
@@ -78,10 +52,10 @@ std::int32_t CMediaLibrary::Load(const MediaDescription* table, bool threaded)
         joinLoader();
         m_loaderStarted = false;
         m_loaderRunning = true;
-        const int priority = loaderPriorityLevel();   // options are read on the main thread
+        const int priority = threadPriorityLevel();   // options are read on the main thread
         try {
             m_loader = std::jthread([this, priority] {
-                applyLoaderPriority(priority);
+                applyThreadPriority(priority);
                 m_loaderStarted = true;
                 loadProper();
                 m_loaderRunning = false;

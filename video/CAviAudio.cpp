@@ -5,7 +5,7 @@
 #include "audio/CMp3Decoder.h"
 #include "audio/CStreamPlayer.h"
 #include "audio/AudioVolume.h"
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-// The "ThreadPrioritySetting" user option applied to the calling thread.
+// The "ThreadPrioritySetting" user option, given to each worker thread as it starts.
 #pragma once
 
 /// The option's level, letters in any case: "normal" 0, "below" -1, "above" 1, "highest" 2,

@@ -1,5 +1,5 @@
 // Thread priorities from the user options.
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 
 #include "settings/CUserOptions.h"
 

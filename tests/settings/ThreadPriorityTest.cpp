@@ -1,5 +1,5 @@
 // The "ThreadPrioritySetting" option's words, in any letter case.
-#include "audio/ThreadPriority.h"
+#include "settings/ThreadPriority.h"
 
 #include "settings/CUserOptions.h"
 
