@@ -26,20 +26,36 @@ extern char** environ;
 
 namespace {
 
+/// A listening socket and the port it listens on.
+struct Listener {
+    int socket = -1;
+    int port = 0;
+};
+
+/// Listens on a loopback port the system picks; the caller closes the socket.
+Listener listenOnLoopback()
+{
+    Listener listener;
+    listener.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener.socket, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener.socket, reinterpret_cast<sockaddr*>(&address), &length);
+    listener.port = ntohs(address.sin_port);
+    return listener;
+}
+
 // Answers every request with "id/command?credit=0" on an ephemeral port.
 class InProcessShell {
 public:
     InProcessShell()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const Listener listener = listenOnLoopback();
+        m_listener = listener.socket;
+        m_port = listener.port;
         m_thread = std::thread([this] { serve(); });
     }
     ~InProcessShell()
@@ -193,15 +209,8 @@ void BM_IdleLinkCpu(benchmark::State& state)
 {
     // A listening socket that never answers: the connection completes in its backlog, and the
     // link thread is the only thread of the process that runs.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", ntohs(address.sin_port));
+    const Listener listener = listenOnLoopback();
+    auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", listener.port);
     const auto cpuSeconds = [] {
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
@@ -216,7 +225,7 @@ void BM_IdleLinkCpu(benchmark::State& state)
     }
     state.counters["core_percent"] = share * 100.0;
     link->shutdown();
-    ::close(listener);
+    ::close(listener.socket);
 }
 BENCHMARK(BM_IdleLinkCpu)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
