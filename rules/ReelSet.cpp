@@ -160,26 +160,25 @@ float ReelSet::currentKind(const Reel& reel) const
     return reel.queued > 0 ? reel.queue[reel.current + kKind] : -1.0f;
 }
 
-bool ReelSet::isSpinning(int reel) const
+bool ReelSet::isRunningKind(int reel, float kind) const
 {
     std::lock_guard lock(m_queueMutex);
     for (int i = 0; i < m_count; ++i) {
         const Reel& r = m_reels[static_cast<std::size_t>(i)];
-        if ((reel < 0 || reel == i) && currentKind(r) == kKindSpin && r.queue[r.current + kStartTimer] == 0.0f)
+        if ((reel < 0 || reel == i) && currentKind(r) == kind && r.queue[r.current + kStartTimer] == 0.0f)
             return true;
     }
     return false;
 }
 
+bool ReelSet::isSpinning(int reel) const
+{
+    return isRunningKind(reel, kKindSpin);
+}
+
 bool ReelSet::isNudging(int reel) const
 {
-    std::lock_guard lock(m_queueMutex);
-    for (int i = 0; i < m_count; ++i) {
-        const Reel& r = m_reels[static_cast<std::size_t>(i)];
-        if ((reel < 0 || reel == i) && currentKind(r) == kKindNudge && r.queue[r.current + kStartTimer] == 0.0f)
-            return true;
-    }
-    return false;
+    return isRunningKind(reel, kKindNudge);
 }
 
 bool ReelSet::isStarting(int reel) const

@@ -121,6 +121,8 @@ private:
     bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
+    /// Whether the current record of reel (of any reel, for -1) is of kind and past its start window.
+    bool isRunningKind(int reel, float kind) const;
     int addTimer(Reel& reel, float seconds);
     DeadlineTimer* timerOf(Reel& reel, float ref);
     void dropTimer(Reel& reel, float ref);
