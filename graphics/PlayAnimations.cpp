@@ -25,6 +25,15 @@ void markForRemoval(PlayState& state, CNodeAnimation* animation)
         list.push_back(animation);
 }
 
+/// A tint animation's value as an opaque ARGB colour: red, green and blue in x, y and z, each
+/// truncated and kept to its low byte.
+std::uint32_t opaqueColour(const Vec3& v)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(static_cast<int>(v.x)) & 0xFF) << 16
+         | (static_cast<std::uint32_t>(static_cast<int>(v.y)) & 0xFF) << 8
+         | (static_cast<std::uint32_t>(static_cast<int>(v.z)) & 0xFF);
+}
+
 void soundAction(CNode2D* node, SoundAction action)
 {
     const char* name = reinterpret_cast<const char*>(node->GetSlot(0));
@@ -125,9 +134,7 @@ void apply2D(CNode2D* node, CNodeAnimation* a, const Vec3& v, PlayState& state)
         }
         break;
     case kAnimTint:
-        node->m_tint = 0xFF000000u | (static_cast<std::uint32_t>(static_cast<int>(v.x)) & 0xFF) << 16
-                     | (static_cast<std::uint32_t>(static_cast<int>(v.y)) & 0xFF) << 8
-                     | (static_cast<std::uint32_t>(static_cast<int>(v.z)) & 0xFF);
+        node->m_tint = opaqueColour(v);
         break;
     case kAnimPlaySound:
     case kAnimLoopSound:
@@ -190,9 +197,7 @@ void apply3D(CNode3D* node, CNodeAnimation* a, const Vec3& v, PlayState& state)
     case kAnimTint: {
         MaterialLook look;
         look.lighting = true;
-        look.specular = 0xFF000000u | (static_cast<std::uint32_t>(static_cast<int>(v.x)) & 0xFF) << 16
-                      | (static_cast<std::uint32_t>(static_cast<int>(v.y)) & 0xFF) << 8
-                      | (static_cast<std::uint32_t>(static_cast<int>(v.z)) & 0xFF);
+        look.specular = opaqueColour(v);
         node->SetMaterialLook(look);
         break;
     }
