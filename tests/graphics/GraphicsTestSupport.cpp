@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace gfxtest {
 
@@ -17,9 +18,33 @@ std::filesystem::path outputFolder()
     return folder;
 }
 
+namespace {
+
+// Tests running in parallel write the same input pictures: each writes its own copy and renames
+// it into place, so no test ever reads a half-written file.
+class PictureFile {
+public:
+    explicit PictureFile(const std::filesystem::path& path)
+        : m_path(path), m_temporary(path.string() + ".tmp" + std::to_string(::getpid())), m_out(m_temporary, std::ios::binary) {}
+    ~PictureFile()
+    {
+        m_out.close();
+        std::filesystem::rename(m_temporary, m_path);
+    }
+    std::ofstream& stream() { return m_out; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_temporary;
+    std::ofstream m_out;
+};
+
+} // namespace
+
 void writeTga(const std::filesystem::path& path, int width, int height, const std::vector<std::uint32_t>& argb)
 {
-    std::ofstream out(path, std::ios::binary);
+    PictureFile file(path);
+    std::ofstream& out = file.stream();
     const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                       static_cast<unsigned char>(width & 0xFF), static_cast<unsigned char>(width >> 8),
                                       static_cast<unsigned char>(height & 0xFF), static_cast<unsigned char>(height >> 8),
@@ -59,7 +84,7 @@ void writeBmp(const std::filesystem::path& path, int width, int height, const st
             d[1] = static_cast<unsigned char>(p >> 8);
             d[2] = static_cast<unsigned char>(p >> 16);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    PictureFile(path).stream().write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 std::vector<std::uint32_t> solid(int width, int height, std::uint32_t argb)
