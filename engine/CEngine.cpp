@@ -35,19 +35,52 @@ CEngine::CEngine()
 {
 }
 
+std::string CEngine::getWorkingFolder() const
+{
+    std::lock_guard lock(m_textMutex);
+    return m_workingFolder;
+}
+
 void CEngine::refreshWorkingFolder()
 {
-    m_workingFolder = currentFolder();
+    std::string folder = currentFolder();
+    std::lock_guard lock(m_textMutex);
+    m_workingFolder = std::move(folder);
+}
+
+std::string CEngine::getPlatformVariablesPath() const
+{
+    std::lock_guard lock(m_textMutex);
+    return m_platformVariablesPath;
+}
+
+void CEngine::setPlatformVariablesPath(const std::string& path)
+{
+    std::lock_guard lock(m_textMutex);
+    m_platformVariablesPath = path;
+}
+
+std::string CEngine::getLastErrorLine() const
+{
+    std::lock_guard lock(m_textMutex);
+    return m_lastErrorLine;
+}
+
+void CEngine::setLastErrorLine(std::string line)
+{
+    std::lock_guard lock(m_textMutex);
+    m_lastErrorLine = std::move(line);
 }
 
 std::string CEngine::variablesFolder()
 {
-    if (!m_platformVariablesPath.empty()) {
-        makeFolder(m_platformVariablesPath);
-        return m_platformVariablesPath;
+    const std::string platformPath = getPlatformVariablesPath();
+    if (!platformPath.empty()) {
+        makeFolder(platformPath);
+        return platformPath;
     }
     refreshWorkingFolder();
-    const std::string folder = m_workingFolder + "/variable";
+    const std::string folder = getWorkingFolder() + "/variable";
     makeFolder(folder);
     return folder;
 }

@@ -4,6 +4,7 @@
 #include "engine/CRandom.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class CEngine {
@@ -12,21 +13,21 @@ public:
     static CEngine& get();
 
     /// The process's starting folder, captured when the engine object was made.
-    const std::string& getWorkingFolder() const { return m_workingFolder; }
+    std::string getWorkingFolder() const;
     /// Re-reads the current folder into the working folder (the default variables folder does this).
     void refreshWorkingFolder();
 
     /// The platform's (or shell's) variables path; empty when none has been named.
-    const std::string& getPlatformVariablesPath() const { return m_platformVariablesPath; }
-    void setPlatformVariablesPath(const std::string& path) { m_platformVariablesPath = path; }
+    std::string getPlatformVariablesPath() const;
+    void setPlatformVariablesPath(const std::string& path);
 
     /// The folder of the journal, settings, saved variables and log, formed afresh at every call
     /// and created when missing: the platform's path, else "variable" in the working folder.
     std::string variablesFolder();
 
     /// The text of the most recent error-log entry.
-    const std::string& getLastErrorLine() const { return m_lastErrorLine; }
-    void setLastErrorLine(std::string line) { m_lastErrorLine = std::move(line); }
+    std::string getLastErrorLine() const;
+    void setLastErrorLine(std::string line);
 
     /// Every loop of the game ends once this is set; any thread may set it.
     bool isQuitting() const { return m_quit.load(std::memory_order_acquire); }
@@ -40,6 +41,9 @@ public:
 private:
     CEngine();
 
+    // The texts are read and written from the main thread and from workers that log (the shell
+    // link), so they are copied in and out under this lock.
+    mutable std::mutex m_textMutex;
     std::string m_workingFolder;
     std::string m_platformVariablesPath;
     std::string m_lastErrorLine;

@@ -64,7 +64,10 @@ const char* logError(const char* component, const char* format, ...)
     va_end(args);
 
     CEngine& engine = CEngine::get();
-    const std::string line = datedLine(component, message);
+    // Each thread keeps the text of its own latest entry, so the pointer returned stays valid
+    // until that thread logs again, whatever other threads log meanwhile.
+    thread_local std::string line;
+    line = datedLine(component, message);
     {
         std::lock_guard lock(g_writeMutex);
         engine.setLastErrorLine(line);
@@ -77,7 +80,7 @@ const char* logError(const char* component, const char* format, ...)
         (box ? box : showFatalErrorBox)(line.c_str(), "Fatal application error");
         engine.setQuit();
     }
-    return engine.getLastErrorLine().c_str();
+    return line.c_str();
 }
 
 void setFatalErrorModeQuery(FatalErrorModeQuery query)

@@ -2,7 +2,8 @@
 #pragma once
 
 /// Formats the message, builds the dated line, appends it to the log file and, in fatal-error
-/// mode, shows it in a modal box and sets the quit flag. Returns the line (the last error line).
+/// mode, shows it in a modal box and sets the quit flag. Returns the line, valid until the calling
+/// thread logs again (the engine keeps a copy as the last error line).
 /// A null component is written as "Unknown".
 const char* logError(const char* component, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
