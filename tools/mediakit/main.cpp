@@ -7,6 +7,9 @@
 #include "tools/mediakit/Sounds.h"
 #include "tools/mediakit/Sprites.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +65,26 @@ bool parse(int argc, char** argv, Options& options)
     return !options.folder.empty() || !options.contactSheet.empty();
 }
 
+// Makes the whole kit into options.folder; the number of failures.
+int makeKit(const Options& options)
+{
+    Kit kit(options.folder);
+    makeGlassPictures(kit);
+    makeWinPlanPictures(kit);
+    makeButtonPictures(kit);
+    makeReelTextures(kit);
+    makeTexturePackEntries(kit);
+    kit.finishTexturePack();
+    makeModels(kit);
+    makeSounds(kit);
+    makeFont(kit, options.font);
+    if (options.clips)
+        makeClips(kit, options.ffmpeg);
+    if (!options.contactSheet.empty() && !kit.writeContactSheet(options.contactSheet))
+        kit.fail("cannot write the contact sheet " + options.contactSheet);
+    return kit.failures();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,24 +108,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Kit kit(options.folder);
-    makeGlassPictures(kit);
-    makeWinPlanPictures(kit);
-    makeButtonPictures(kit);
-    makeReelTextures(kit);
-    makeTexturePackEntries(kit);
-    kit.finishTexturePack();
-    makeModels(kit);
-    makeSounds(kit);
-    makeFont(kit, options.font);
-    if (options.clips)
-        makeClips(kit, options.ffmpeg);
-    if (!options.contactSheet.empty() && !kit.writeContactSheet(options.contactSheet))
-        kit.fail("cannot write the contact sheet " + options.contactSheet);
+    const int failures = makeKit(options);
     if (scratch)
         std::filesystem::remove_all(options.folder, error);
-    if (kit.failures() > 0) {
-        std::fprintf(stderr, "mediakit: %d failures\n", kit.failures());
+    // With every picture gone, drop cairo's and fontconfig's caches, so that a leak checker sees
+    // only what the kit itself would leak.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (failures > 0) {
+        std::fprintf(stderr, "mediakit: %d failures\n", failures);
         return 1;
     }
     return 0;
