@@ -29,6 +29,9 @@ function(torbelle_tests name)
     TORBELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TORBELLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TORBELLE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(TORBELLE_SANITIZE)
+    target_sources(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  endif()
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TORBELLE_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
