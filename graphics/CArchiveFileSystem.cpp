@@ -3,6 +3,7 @@
 
 #include "engine/CEngine.h"
 #include "media/ArchiveMode.h"
+#include "media/MediaLocator.h"
 
 #include <irrlicht/IFileList.h>
 #include <irrlicht/IFileSystem.h>
@@ -53,6 +54,17 @@ std::string memberNameOf(const io::path& filename)
 }
 
 } // namespace
+
+std::string engineFileName(const char* locator)
+{
+    const char* resolved = ResolveForFileSystem(locator);
+    if (resolved == nullptr)
+        return {};
+    std::string name = resolved;
+    if (getArchiveMode().on)
+        std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
 
 CArchiveFileSystem::CArchiveFileSystem(io::IFileSystem* fileSystem) : m_fileSystem(fileSystem)
 {

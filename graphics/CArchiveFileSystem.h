@@ -7,6 +7,8 @@
 
 #include "media/MediaBytes.h"
 
+#include <string>
+
 namespace irr::io { class IFileSystem; }
 
 /// A read-file over a whole member held in memory; frees it when dropped.
@@ -25,6 +27,13 @@ private:
     long m_position = 0;
     irr::io::path m_name;
 };
+
+/// The name to hand the engine's loaders for a locator: ResolveForFileSystem's result, with a
+/// package member's folders joined by "\\". The engine makes names absolute through the disk
+/// before asking the archive, which cuts a name at its first folder that is not on disk; one
+/// path component survives whole, and members match "\\" and "/" alike. Empty when the locator
+/// does not resolve.
+std::string engineFileName(const char* locator);
 
 class CArchiveFileSystem : public irr::io::IFileArchive {
 public:

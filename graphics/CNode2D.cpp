@@ -1,9 +1,9 @@
 // The image node: picture handling through the engine's textures and the drawing of one node.
 #include "graphics/CNode2D.h"
 
+#include "graphics/CArchiveFileSystem.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/NodeAnimationList.h"
-#include "media/MediaLocator.h"
 #include "media/PackageSettings.h"
 #include "media/TexturePack.h"
 
@@ -168,10 +168,10 @@ bool CNode2D::setLoaded(const char* locator, const IntRect* sourceRect)
 {
     copyName(m_name, locator);
     video::IVideoDriver* d = driver();
-    const char* path = ResolveForFileSystem(locator);
-    if (d == nullptr || path == nullptr)
+    const std::string path = engineFileName(locator);
+    if (d == nullptr || path.empty())
         return false;
-    m_texture = d->getTexture(path);
+    m_texture = d->getTexture(path.c_str());
     if (m_texture == nullptr)
         return false;
     m_useAlpha = containsTga(locator);
@@ -228,10 +228,10 @@ void CNode2D::ResizeBlank(int width, int height)
 irr::video::ITexture* CNode2D::CopyTexture(const char* locator)
 {
     video::IVideoDriver* d = driver();
-    const char* path = ResolveForFileSystem(locator);
-    if (d == nullptr || path == nullptr)
+    const std::string path = engineFileName(locator);
+    if (d == nullptr || path.empty())
         return nullptr;
-    video::ITexture* source = d->getTexture(path);
+    video::ITexture* source = d->getTexture(path.c_str());
     if (source == nullptr)
         return nullptr;
     char name[32];

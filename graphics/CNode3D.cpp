@@ -2,10 +2,10 @@
 // opacity, materials and the named lights.
 #include "graphics/CNode3D.h"
 
+#include "graphics/CArchiveFileSystem.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/NodeAnimationList.h"
 #include "media/ArchiveMode.h"
-#include "media/MediaLocator.h"
 #include "media/TexturePack.h"
 
 #include <irrlicht/irrlicht.h>
@@ -55,10 +55,10 @@ bool CNode3D::LoadMesh(const char* locator, scene::ISceneNode* parent, const cha
     Release();
     CVideoDevice& device = CVideoDevice::get();
     scene::ISceneManager* scene = device.getSceneManager();
-    const char* path = ResolveForFileSystem(locator);
-    if (scene == nullptr || path == nullptr)
+    const std::string path = engineFileName(locator);
+    if (scene == nullptr || path.empty())
         return false;
-    m_mesh = scene->getMesh(path);
+    m_mesh = scene->getMesh(path.c_str());
     if (m_mesh == nullptr)
         return false;
     m_parent = parent;
@@ -166,8 +166,8 @@ bool CNode3D::SetTexture(const char* locator)
         TexturePackEntry entry;
         if (!ReadTexturePackEntry(locator, entry))
             return false;
-        const char* path = ResolveForFileSystem(entry.sheetLocator);
-        video::ITexture* sheet = path ? driver->getTexture(path) : nullptr;
+        const std::string path = engineFileName(entry.sheetLocator);
+        video::ITexture* sheet = path.empty() ? nullptr : driver->getTexture(path.c_str());
         if (sheet == nullptr)
             return false;
         m_texture = sheet;
@@ -185,8 +185,8 @@ bool CNode3D::SetTexture(const char* locator)
         setName("CNode3D::Rectangle", locator);
         return true;
     }
-    const char* path = ResolveForFileSystem(locator);
-    video::ITexture* texture = path ? driver->getTexture(path) : nullptr;
+    const std::string path = engineFileName(locator);
+    video::ITexture* texture = path.empty() ? nullptr : driver->getTexture(path.c_str());
     if (texture == nullptr)
         return false;
     m_texture = texture;
