@@ -36,13 +36,9 @@ bool CMemoryReadFile::seek(long finalPos, bool relativeMovement)
     return true;
 }
 
-namespace {
-
-/// The member name the engine meant: its paths are made absolute or prefixed with "./" by the
-/// loaders (a mesh's textures), while package members are named from the package's root.
-std::string memberNameOf(const io::path& filename)
+std::string nameAsTheGameGaveIt(const char* engineName)
 {
-    std::string name = filename.c_str();
+    std::string name = engineName ? engineName : "";
     std::string working = CEngine::get().getWorkingFolder();
     if (!working.empty() && working.back() != '/')
         working += '/';
@@ -52,8 +48,6 @@ std::string memberNameOf(const io::path& filename)
         name.erase(0, 2);
     return name;
 }
-
-} // namespace
 
 std::string engineFileName(const char* locator)
 {
@@ -84,7 +78,7 @@ io::IReadFile* CArchiveFileSystem::createAndOpenFile(const io::path& filename)
     if (opening)
         return nullptr;
     const bool archiveMode = getArchiveMode().on;
-    const std::string name = archiveMode ? memberNameOf(filename) : std::string(filename.c_str());
+    const std::string name = archiveMode ? nameAsTheGameGaveIt(filename.c_str()) : std::string(filename.c_str());
     ReadFileSource source = openReadFileSource(name.c_str());
     switch (source.kind) {
     case ReadFileSource::Kind::Memory:

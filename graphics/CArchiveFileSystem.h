@@ -28,6 +28,11 @@ private:
     irr::io::path m_name;
 };
 
+/// A name the engine made absolute (its loaders prefix the working folder or "./") as the game or
+/// a model file gave it: the package member's name, and the texture name that materials are
+/// found by.
+std::string nameAsTheGameGaveIt(const char* engineName);
+
 /// The name to hand the engine's loaders for a locator: ResolveForFileSystem's result, with a
 /// package member's folders joined by "\\". The engine makes names absolute through the disk
 /// before asking the archive, which cuts a name at its first folder that is not on disk; one

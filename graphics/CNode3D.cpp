@@ -282,7 +282,7 @@ int CNode3D::FindMaterial(const char* text, int firstIndex) const
     const u32 count = m_node->getMaterialCount();
     for (u32 i = static_cast<u32>(std::max(firstIndex, 0)); i < count; ++i) {
         const video::ITexture* texture = m_node->getMaterial(i).getTexture(0);
-        if (texture && startsWithNoCase(text, texture->getName().getPath().c_str()))
+        if (texture && startsWithNoCase(text, nameAsTheGameGaveIt(texture->getName().getPath().c_str()).c_str()))
             return static_cast<int>(i);
     }
     return -1;
@@ -299,7 +299,8 @@ bool CNode3D::SetMaterialLook(const MaterialLook& look)
             bool allMatch = true;
             for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
                 if (const video::ITexture* t = material.getTexture(layer))
-                    allMatch = allMatch && startsWithNoCase(t->getName().getPath().c_str(), look.texturePrefix);
+                    allMatch = allMatch && startsWithNoCase(nameAsTheGameGaveIt(t->getName().getPath().c_str()).c_str(),
+                                                            look.texturePrefix);
             if (!allMatch)
                 continue;
         }

@@ -5,7 +5,9 @@
 #include "audio/CAudio.h"
 #include "engine/CEngine.h"
 #include "graphics/CGraphicsMediaFactory.h"
+#include "app/GameLocators.h"
 #include "graphics/CNode2D.h"
+#include "graphics/CNode3D.h"
 #include "graphics/CText2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -87,4 +91,22 @@ TEST_F(GameSceneMediaTest, EveryRowMakesItsObjects)
     EXPECT_TRUE(font->isReady()) << "the glass font's face is found by its family name in FLAMENN.TTF";
     font->Measure("%s", "CREDIT 12.50");
     EXPECT_GT(font->m_textWidth, 0);
+}
+
+TEST_F(GameSceneMediaTest, ReelModelsLoadWithAFaceMaterialPerStop)
+{
+    CNode3D reel;
+    ASSERT_TRUE(reel.LoadMesh(GameLocators::kReelModel, nullptr, GetPackagePassword(), false));
+    std::set<int> faces;
+    for (int stop = 1; stop <= GameLocators::kReelFaces; ++stop) {
+        char name[16];
+        std::snprintf(name, sizeof name, GameLocators::kReelFaceFormat, stop);
+        SCOPED_TRACE(name);
+        const int material = reel.FindMaterial(name, 0);
+        EXPECT_GE(material, 0);
+        faces.insert(material);
+    }
+    EXPECT_EQ(faces.size(), static_cast<std::size_t>(GameLocators::kReelFaces)) << "one material per stop";
+    CNode3D blurred;
+    EXPECT_TRUE(blurred.LoadMesh(GameLocators::kBlurredReelModel, nullptr, GetPackagePassword(), false));
 }
