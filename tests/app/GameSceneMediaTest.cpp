@@ -15,6 +15,7 @@
 #include "media/MediaKind.h"
 #include "media/PackageSettings.h"
 #include "video/CSoundVideoFactory.h"
+#include "video/CVideoClip.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,23 @@ TEST_F(GameSceneMediaTest, ReelModelsLoadWithAFaceMaterialPerStop)
     EXPECT_EQ(faces.size(), static_cast<std::size_t>(GameLocators::kReelFaces)) << "one material per stop";
     CNode3D blurred;
     EXPECT_TRUE(blurred.LoadMesh(GameLocators::kBlurredReelModel, nullptr, GetPackagePassword(), false));
+}
+
+TEST_F(GameSceneMediaTest, ClipsOpenFromThePackageInMemory)
+{
+    std::vector<const char*> clips{GameLocators::kYouHaveWonClip, GameLocators::kBonusRepeatClip,
+                                   GameLocators::kTorbelleBoardClip};
+    clips.insert(clips.end(), GameLocators::kFeatureEntryClips.begin(), GameLocators::kFeatureEntryClips.end());
+    for (const char* locator : clips) {
+        SCOPED_TRACE(locator);
+        CVideoClip clip;
+        ASSERT_TRUE(clip.Open(locator, true, GetPackagePassword()));
+        EXPECT_EQ(clip.getKind(), CVideoClip::Kind::Avi);
+        EXPECT_EQ(clip.getWidth(), 1024);
+        EXPECT_EQ(clip.getHeight(), 768);
+    }
+    CVideoClip board;
+    ASSERT_TRUE(board.Open(GameLocators::kTorbelleBoardClip, true, GetPackagePassword()));
+    EXPECT_GE(board.getFrameCount(), GameLocators::kTorbelleBoardFrames);
+    EXPECT_TRUE(board.Seek(GameLocators::kTorbelleBoardFrames - 1)) << "the centre segment's frame";
 }
