@@ -6,14 +6,14 @@
 #include "rules/ReelStrips.h"
 #include "rules/TrailRules.h"
 
-CPlaySimulator::CPlaySimulator(const SimulatorOptions& options)
+CPlaySimulator::CPlaySimulator(const SimulatorOptions& options, IShellMoney* shell)
     : m_options(options)
     , m_random(options.seed)
     , m_journal(JournalSetup::GameElements)
     , m_settings(kGameVariants)
     , m_shell(options.returnPercentage, options.baseStake)
     , m_reels(kReelCount, ReelThread::None)
-    , m_context(m_record, m_reels, m_random, m_journal, m_settings, m_shell)
+    , m_context(m_record, m_reels, m_random, m_journal, m_settings, shell ? *shell : m_shell)
     , m_cycles(m_context)
     , m_outcome(m_context)
     , m_offers(m_context, m_cycles)

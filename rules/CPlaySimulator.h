@@ -39,7 +39,9 @@ struct SimulatorOptions {
 
 class CPlaySimulator {
 public:
-    explicit CPlaySimulator(const SimulatorOptions& options);
+    /// With shell, the machine's money goes through it (the game's shell link, say) instead of
+    /// the built-in shell that never runs out of money.
+    explicit CPlaySimulator(const SimulatorOptions& options, IShellMoney* shell = nullptr);
 
     /// Plays one play and reports it.
     SimulatedPlay playOne();
