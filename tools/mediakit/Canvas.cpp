@@ -165,6 +165,19 @@ void drawGoldFrame(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_restore(cr);
 }
 
+void drawRays(cairo_t* cr, double cx, double cy, int count, double phase, double width, Rgb colour, double alpha)
+{
+    for (int i = 0; i < count; ++i) {
+        const double a0 = i * M_PI / (count / 2) + phase, a1 = a0 + width;
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + 900 * std::cos(a0), cy + 900 * std::sin(a0));
+        cairo_line_to(cr, cx + 900 * std::cos(a1), cy + 900 * std::sin(a1));
+        cairo_close_path(cr);
+        setColour(cr, colour, alpha);
+        cairo_fill(cr);
+    }
+}
+
 void drawLamp(cairo_t* cr, double cx, double cy, double radius, Rgb colour, bool lit)
 {
     cairo_save(cr);

@@ -63,5 +63,7 @@ double labelWidth(cairo_t* cr, const std::string& text, double size);
 double fittedSize(cairo_t* cr, const std::string& text, double size, double maxWidth);
 /// A bevelled gold frame inside the rectangle.
 void drawGoldFrame(cairo_t* cr, double x, double y, double w, double h, double radius, double thickness);
+/// count rays of angular width from (cx, cy) to beyond the picture, the first at angle phase.
+void drawRays(cairo_t* cr, double cx, double cy, int count, double phase, double width, Rgb colour, double alpha);
 /// A round lamp, lit or unlit, of that colour.
 void drawLamp(cairo_t* cr, double cx, double cy, double radius, Rgb colour, bool lit);

@@ -123,15 +123,7 @@ void drawTitleCard(cairo_t* cr, const std::string& title, const std::string& sub
 {
     setColour(cr, kNight);
     cairo_paint(cr);
-    for (int i = 0; i < 24; ++i) {
-        const double a0 = i * M_PI / 12 + t * 1.5, a1 = a0 + M_PI / 24;
-        cairo_move_to(cr, 512, 384);
-        cairo_line_to(cr, 512 + 900 * std::cos(a0), 384 + 900 * std::sin(a0));
-        cairo_line_to(cr, 512 + 900 * std::cos(a1), 384 + 900 * std::sin(a1));
-        cairo_close_path(cr);
-        setColour(cr, colour, 0.35);
-        cairo_fill(cr);
-    }
+    drawRays(cr, 512, 384, 24, t * 1.5, M_PI / 24, colour, 0.35);
     const double zoom = std::min(1.0, 0.2 + t * 1.6);
     cairo_save(cr);
     cairo_translate(cr, 512, 340);

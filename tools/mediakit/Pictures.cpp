@@ -1,6 +1,7 @@
 // Loose pictures, sized for the places the game gives them.
 #include "tools/mediakit/Pictures.h"
 
+#include "rules/WinPlan.h"
 #include "tools/mediakit/Kit.h"
 #include "tools/mediakit/Symbols.h"
 
@@ -49,16 +50,7 @@ void makeBackground(Kit& kit)
     cairo_set_source(cr, sky);
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
-    // sunburst rays behind the feature board
-    for (int i = 0; i < 36; ++i) {
-        const double a0 = i * M_PI / 18, a1 = a0 + M_PI / 40;
-        cairo_move_to(cr, 378, 294);
-        cairo_line_to(cr, 378 + 900 * std::cos(a0), 294 + 900 * std::sin(a0));
-        cairo_line_to(cr, 378 + 900 * std::cos(a1), 294 + 900 * std::sin(a1));
-        cairo_close_path(cr);
-        setColour(cr, kGold, 0.05);
-        cairo_fill(cr);
-    }
+    drawRays(cr, 378, 294, 36, 0, M_PI / 40, kGold, 0.05);   // sunburst behind the feature board
     kit.savePicture("Background.png", canvas);
 }
 
@@ -224,12 +216,14 @@ void makeTitles(Kit& kit)
     kit.savePicture("feature_Titles copy.tga", board);
 }
 
-// Prizes of each win plan panel row, by stake (Cherries ... Jackpot).
-constexpr int kRowPrizes[3][8] = {
-    {100, 200, 300, 400, 500, 1000, 2500, 10000},
-    {200, 400, 600, 800, 1000, 2000, 5000, 20000},
-    {400, 800, 1200, 1600, 2000, 4000, 10000, 40000},
-};
+// The prize a win plan panel row prints: the stake's win plan row on that rung of the ladder.
+int rowPrize(int stakeIndex, int row)
+{
+    const int stake = kStakes[static_cast<std::size_t>(stakeIndex)];
+    const WinPlanEntry& entry = kWinPlans[static_cast<std::size_t>(stakeIndex)][static_cast<std::size_t>(kLadderIndexes[static_cast<std::size_t>(row)])];
+    return entry.prize < 0 ? jackpotValueFor(stake) : entry.prize;
+}
+
 constexpr int kRowWidths[8] = {84, 86, 86, 80, 80, 96, 112, 120};
 constexpr int kWinPlanWidth = 924;
 
@@ -269,7 +263,7 @@ void drawWinPlanRow(Canvas& canvas, int stake, int row, bool lit)
     cairo_new_path(cr);
     drawGoldFrame(cr, 2, 2, w - 4, h - 4, 10, lit ? 4 : 2);
     drawRowSymbols(cr, row, w / 2, 44, std::min(w - 16, 70.0));
-    drawLabel(cr, poundsText(kRowPrizes[stake][row]), w / 2, h - 22, row == 7 ? 30 : 26,
+    drawLabel(cr, poundsText(rowPrize(stake, row)), w / 2, h - 22, row == 7 ? 30 : 26,
               lit ? kDeepRed : kGold, lit ? kCream : kBlack, 2);
 }
 
@@ -349,22 +343,14 @@ void makeButtonPictures(Kit& kit)
 
 void makeReelTextures(Kit& kit)
 {
-    struct Face { const char* member; SymbolArt symbol; };
-    constexpr Face faces[] = {
-        {"cherries.tga", SymbolArt::Cherry},      {"7 - red.tga", SymbolArt::Red7},
-        {"7 - blue.tga", SymbolArt::Blue7},       {"BAR-BLACK.tga", SymbolArt::SingleBar},
-        {"BAR-DOUBLE.tga", SymbolArt::DoubleBar}, {"BAR-TREBLE.tga", SymbolArt::TrebleBar},
-        {"jackpot.tga", SymbolArt::Jackpot},      {"50p free play.tga", SymbolArt::Coin50p},
-        {"1_pound.tga", SymbolArt::Coin1},        {"2_pound.tga", SymbolArt::Coin2},
-    };
-    for (const Face& f : faces) {
+    for (const SymbolInfo& symbol : kSymbols) {
         Canvas canvas(256, 256);
         cairo_t* cr = canvas.cr();
         cairo_rectangle(cr, 0, 0, 256, 256);
         fillVerticalGradient(cr, 0, 256, Rgb{0.93, 0.9, 0.82}, kCream);
         cairo_new_path(cr);
-        drawSymbol(cr, f.symbol, 128, 128, 200);
-        kit.savePicture(f.member, canvas);
+        drawSymbol(cr, symbolArtOf(static_cast<int>(symbol.id)), 128, 128, 200);
+        kit.savePicture(symbol.reelTexture, canvas);
     }
     // The reel model's own face textures, replaced by the game at build time.
     for (int stop = 1; stop <= 16; ++stop) {

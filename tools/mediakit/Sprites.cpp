@@ -1,6 +1,7 @@
 // Texture pack entries.
 #include "tools/mediakit/Sprites.h"
 
+#include "rules/WinPlan.h"
 #include "tools/mediakit/Kit.h"
 #include "tools/mediakit/Symbols.h"
 
@@ -33,20 +34,14 @@ std::unique_ptr<Canvas> bareText(const std::string& text, int width, int height,
     return canvas;
 }
 
+// The symbols' flat sprites, named as the game's symbol table names them in the texture pack.
 void addFlatSymbols(Kit& kit)
 {
-    struct Flat { const char* entry; SymbolArt symbol; };
-    constexpr Flat flats[] = {
-        {"cherries_2.tga", SymbolArt::Cherry},      {"7 - red_2.tga", SymbolArt::Red7},
-        {"7 - blue_2.tga", SymbolArt::Blue7},       {"BAR-BLACK_2.tga", SymbolArt::SingleBar},
-        {"BAR-DOUBLE_2.tga", SymbolArt::DoubleBar}, {"BAR-TREBLE_2.tga", SymbolArt::TrebleBar},
-        {"jackpot_2.tga", SymbolArt::Jackpot},      {"50p free play_2.tga", SymbolArt::Coin50p},
-        {"1_pound_2.tga", SymbolArt::Coin1},        {"2_pound_2.tga", SymbolArt::Coin2},
-    };
-    for (const Flat& f : flats) {
+    for (const SymbolInfo& symbol : kSymbols) {
         auto canvas = std::make_unique<Canvas>(180, 180);
-        drawSymbol(canvas->cr(), f.symbol, 90, 90, 170);
-        kit.addPackEntry(f.entry, std::move(canvas));
+        drawSymbol(canvas->cr(), symbolArtOf(static_cast<int>(symbol.id)), 90, 90, 170);
+        const std::string locator = symbol.spriteTexture;
+        kit.addPackEntry(locator.substr(locator.find(">>") + 2), std::move(canvas));
     }
 }
 
