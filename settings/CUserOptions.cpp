@@ -22,41 +22,6 @@ struct OptionLine {
     std::string value;
 };
 
-// Cuts text into lines the way the file reader sees them: a NUL ends a line's text, and a line
-// longer than the bound keeps its first characters (its tail is not taken as a line of its own).
-class LineSplitter {
-public:
-    template <typename OnLine>
-    bool feed(std::string_view chunk, OnLine&& onLine)
-    {
-        for (char c : chunk) {
-            if (c == '\n') {
-                if (!onLine(std::string_view(m_line)))
-                    return false;
-                m_line.clear();
-                m_cut = false;
-            } else if (c == '\0' || m_line.size() >= CUserOptions::kMaxLineLength) {
-                m_cut = true;
-            } else if (!m_cut) {
-                m_line += c;
-            }
-        }
-        return true;
-    }
-    template <typename OnLine>
-    void finish(OnLine&& onLine)
-    {
-        if (!m_line.empty())
-            onLine(std::string_view(m_line));
-        m_line.clear();
-        m_cut = false;
-    }
-
-private:
-    std::string m_line;
-    bool m_cut = false;
-};
-
 std::string_view trimmed(std::string_view line)
 {
     constexpr std::string_view kBlank = "\r\n\t ";
@@ -88,58 +53,34 @@ std::optional<OptionLine> parseOptionLine(std::string_view raw)
                       std::string(line.substr(valueOpen + 1, valueClose - valueOpen - 1))};
 }
 
-// Collects option lines fed in chunks until room entries are held.
-class FileOptionCollector {
-public:
-    explicit FileOptionCollector(std::size_t room) : m_room(room) {}
-    bool feed(std::string_view chunk)
-    {
-        return !isFull() && m_splitter.feed(chunk, [this](std::string_view line) { return add(line); });
-    }
-    void finish()
-    {
-        if (!isFull())
-            m_splitter.finish([this](std::string_view line) { return add(line); });
-    }
-    std::vector<OptionLine>& lines() { return m_lines; }
-
-private:
-    bool isFull() const { return m_lines.size() >= m_room; }
-    // False once the table's share for the file is full, which stops the reading.
-    bool add(std::string_view line)
-    {
-        if (std::optional<OptionLine> option = parseOptionLine(line))
-            m_lines.push_back(std::move(*option));
-        return !isFull();
-    }
-
-    std::size_t m_room;
-    LineSplitter m_splitter;
-    std::vector<OptionLine> m_lines;
-};
-
-std::vector<OptionLine> readFileOptions(const std::string& path, std::size_t room)
-{
-    FileOptionCollector collector(room);
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return {};
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        if (!collector.feed(std::string_view(buffer, got)))
-            break;
-    std::fclose(file);
-    collector.finish();
-    return std::move(collector.lines());
-}
-
+// The option lines of a "User.ini" image, read until room entries are held. A NUL ends a line's
+// text, and a line longer than the bound keeps its first characters (its tail is not taken as a
+// line of its own).
 std::vector<OptionLine> parseFileOptions(std::string_view bytes, std::size_t room)
 {
-    FileOptionCollector collector(room);
-    collector.feed(bytes);
-    collector.finish();
-    return std::move(collector.lines());
+    std::vector<OptionLine> lines;
+    std::string line;
+    bool cut = false;
+    const auto take = [&] {
+        if (std::optional<OptionLine> option = parseOptionLine(line))
+            lines.push_back(std::move(*option));
+    };
+    for (const char c : bytes) {
+        if (lines.size() >= room)
+            return lines;
+        if (c == '\n') {
+            take();
+            line.clear();
+            cut = false;
+        } else if (c == '\0' || line.size() >= CUserOptions::kMaxLineLength) {
+            cut = true;
+        } else if (!cut) {
+            line += c;
+        }
+    }
+    if (lines.size() < room && !line.empty())
+        take();
+    return lines;
 }
 
 struct BuiltIns {
@@ -202,10 +143,10 @@ void CUserOptions::load()
 {
     if (entryCount() > 0)
         return;
-    Loaded loaded;
-    loaded.builtIns = readBuiltIns(COptionBlock::ownBytes());
-    loaded.lines = readFileOptions(filePath(), roomForFile(loaded.builtIns));
-    fill(loaded);
+    std::string fileBytes;
+    if (!readWholeFile(filePath(), fileBytes))
+        fileBytes.clear();   // no file, or one that cannot be read: no options from it
+    loadFromBytes(fileBytes, COptionBlock::ownBytes());
 }
 
 void CUserOptions::loadFromBytes(std::string_view fileBytes, std::string_view blockBytes)
