@@ -24,13 +24,6 @@ bool isSingleCashRow(int index)
     return index >= kRow50p && index <= kRow2Pound;
 }
 
-bool rowShows(const WinPlanEntry& row, int symbol)
-{
-    for (int i = 0; i < row.count; ++i)
-        if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
-    return false;
-}
-
 } // namespace
 
 COutcome::COutcome(RulesContext& context)
@@ -61,7 +54,7 @@ void COutcome::refreshTables()
             for (int s = 0; s < kStopsPerReel; ++s) {
                 Walk walk;
                 walk.numbers = numberAt(r, s);
-                while (walk.steps < kStopsPerReel && !rowShows(rows[row], symbolAt(r, s - walk.steps))) {
+                while (walk.steps < kStopsPerReel && !rowHasSymbol(rows[row], symbolAt(r, s - walk.steps))) {
                     ++walk.steps;
                     walk.numbers += numberAt(r, s - walk.steps);
                 }
@@ -402,7 +395,7 @@ bool COutcome::tryNudgable()
     if (!plan || winIndex < 0 || winIndex >= kWinRows)
         return false;
     const int prize = rowValue((*plan)[static_cast<std::size_t>(winIndex)], m_context.playStake());
-    const bool singleCash = winIndex >= kRow50p && winIndex <= kRow2Pound;
+    const bool singleCash = isSingleCashRow(winIndex);
     for (int attempt = 0; attempt < kNudgableTries; ++attempt) {
         if (!placeWin(winIndex, true))
             continue;

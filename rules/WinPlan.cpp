@@ -3,13 +3,6 @@
 
 namespace {
 
-bool rowHasSymbol(const WinPlanEntry& row, int symbol)
-{
-    for (int i = 0; i < row.count; ++i)
-        if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
-    return false;
-}
-
 /// Per row, bit s set when symbol s is one of the row's symbols in use.
 constexpr std::array<unsigned, kWinRows> makeRowSymbolMasks()
 {
@@ -43,7 +36,7 @@ constexpr LineOutcome bestRowOnLine(const WinPlan& plan, int stake, const std::a
                 ++matched;
             }
         }
-        const int value = row.prize == -1 ? jackpotValueFor(stake) : row.prize;
+        const int value = rowValue(row, stake);
         if (matched != row.needed || value <= best.value)
             continue;
         best = LineOutcome{ value, row.symbols[3], matchedReels };
@@ -94,11 +87,6 @@ const WinPlan* winPlanFor(int stake)
 {
     const int index = stakeIndexOf(stake);
     return index < 0 ? nullptr : &kWinPlans[static_cast<std::size_t>(index)];
-}
-
-int rowValue(const WinPlanEntry& row, int stake)
-{
-    return row.prize == -1 ? jackpotValueFor(stake) : row.prize;
 }
 
 const char* winRowName(int winIndex)

@@ -126,7 +126,17 @@ static_assert(winPlansIndexed());
 /// The plan of a stake; null for any other stake.
 const WinPlan* winPlanFor(int stake);
 /// A row's prize at a stake: its own prize, or the jackpot value for the jackpot row.
-int rowValue(const WinPlanEntry& row, int stake);
+constexpr int rowValue(const WinPlanEntry& row, int stake)
+{
+    return row.prize == -1 ? jackpotValueFor(stake) : row.prize;
+}
+/// Whether symbol is one of the row's symbols in use.
+constexpr bool rowHasSymbol(const WinPlanEntry& row, int symbol)
+{
+    for (int i = 0; i < row.count; ++i)
+        if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
+    return false;
+}
 /// The row's name, the same at every stake; null outside 0..11.
 const char* winRowName(int winIndex);
 
