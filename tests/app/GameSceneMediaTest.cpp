@@ -81,8 +81,9 @@ TEST_F(GameSceneMediaTest, EveryRowMakesItsObjects)
         SCOPED_TRACE(entry.locator);
         ASSERT_NE(entry.object, nullptr);
         const bool kindWord = std::strcmp(entry.locator, ".image") == 0;
-        if (entry.kind == static_cast<int>(MediaKind::Image) && !kindWord)
+        if (entry.kind == static_cast<int>(MediaKind::Image) && !kindWord) {
             EXPECT_TRUE(static_cast<CNode2D*>(entry.object)->hasPicture());
+        }
     }
     EXPECT_EQ(library.CountOf("PoundSignAnimation"), 64);
     EXPECT_NE(library.Lookup("Sound#BombExplode", 7), nullptr);
