@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kDefaultFileName = "Journal.dat";
 constexpr std::int32_t kMaxTextLength = 1023;   // identification and version texts
 constexpr std::int32_t kMaxNameLength = 511;    // element and entry names
 
@@ -21,6 +20,12 @@ constexpr std::int32_t kMaxNameLength = 511;    // element and entry names
 std::int32_t wrappingAdd(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// fileName, or the journal's own file, in the variables folder.
+std::string journalPath(const char* fileName)
+{
+    return CEngine::get().variablesFolder() + "/" + (fileName ? fileName : kJournalFileName);
 }
 
 bool beginsWith(std::string_view text, std::string_view prefix)
@@ -250,7 +255,7 @@ std::string CJournal::encode(std::int32_t journalVersion) const
     for (const JournalElement& element : m_elements) {
         writer.putText(element.name);
         writer.putInt32(static_cast<std::int32_t>(element.entries.size()));
-        for (const JournalEntry& entry : element.entries) {
+        for (const ParsedEntry& entry : element.entries) {
             writer.putText(entry.name);   // the total's empty name is a length of 0
             writer.putInt32(entry.value);
         }
@@ -262,7 +267,7 @@ bool CJournal::save(const char* fileName)
 {
     const bool raise = m_changed && !m_counted;
     const std::int32_t version = raise ? wrappingAdd(m_version, 1) : m_version;
-    const std::string path = CEngine::get().variablesFolder() + "/" + (fileName ? fileName : kDefaultFileName);
+    const std::string path = journalPath(fileName);
     if (!writeFileDurably(path, encode(version))) {
         logError("CJournal", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
@@ -276,8 +281,7 @@ bool CJournal::save(const char* fileName)
 
 bool CJournal::load(const char* fileName)
 {
-    const std::string path = CEngine::get().variablesFolder() + "/" + (fileName ? fileName : kDefaultFileName);
-    return loadFromPath(path) == JournalLoadResult::Loaded;
+    return loadFromPath(journalPath(fileName)) == JournalLoadResult::Loaded;
 }
 
 JournalLoadResult CJournal::loadFromPath(const std::string& path)

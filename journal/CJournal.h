@@ -33,6 +33,9 @@ enum class JournalLoadResult {
     Damaged,       // truncated, or a length or key outside what the journal ever writes
 };
 
+/// The journal's file in the variables folder.
+inline constexpr const char* kJournalFileName = "Journal.dat";
+
 /// Whether a new journal starts with the game's 46 elements or with none.
 enum class JournalSetup { GameElements, Empty };
 

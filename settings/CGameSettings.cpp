@@ -18,10 +18,14 @@
 
 namespace {
 
-constexpr const char* kFileName = "GameSettings.dat";
 constexpr int kValueCount = kMaxGameVariants * kMaxVariantStatistics;
 
 std::array<StatisticResetAction, static_cast<std::size_t>(StatisticReset::Count)> gResetActions{};
+
+std::string settingsPath()
+{
+    return CEngine::get().variablesFolder() + "/" + kGameSettingsFileName;
+}
 
 bool validVariant(int v)
 {
@@ -231,7 +235,7 @@ bool CGameSettings::decode(std::string_view bytes)
     for (auto& variant : values)
         for (float& statistic : variant)
             if (!reader.getFloat(statistic)) {
-                logError("CGameSettings", "Damaged %s: the values end after %zu of %d bytes", kFileName,
+                logError("CGameSettings", "Damaged %s: the values end after %zu of %d bytes", kGameSettingsFileName,
                          bytes.size() - valuesStart, kValueCount * 4);
                 return false;
             }
@@ -253,7 +257,7 @@ bool CGameSettings::loadFromBytes(std::string_view bytes)
 
 bool CGameSettings::load()
 {
-    const std::string path = CEngine::get().variablesFolder() + "/" + kFileName;
+    const std::string path = settingsPath();
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
         if (errno != ENOENT)
@@ -279,7 +283,7 @@ std::string CGameSettings::encode()
 
 bool CGameSettings::save()
 {
-    const std::string path = CEngine::get().variablesFolder() + "/" + kFileName;
+    const std::string path = settingsPath();
     if (!writeFileDurably(path, encode())) {
         logError("CGameSettings", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;

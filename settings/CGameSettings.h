@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+/// The settings' file in the variables folder.
+inline constexpr const char* kGameSettingsFileName = "GameSettings.dat";
+
 /// The code behind a statistic's reset action; it receives the statistic's name.
 using StatisticResetAction = void (*)(const char* name);
 

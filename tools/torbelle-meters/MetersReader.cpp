@@ -58,7 +58,7 @@ std::string journalProblem(JournalLoadResult result)
 JournalReport readJournal(const std::string& folder)
 {
     JournalReport report;
-    report.path = folder + "/Journal.dat";
+    report.path = folder + "/" + kJournalFileName;
     std::string bytes;
     if (!readPresent(report, bytes))
         return report;
@@ -80,7 +80,7 @@ JournalReport readJournal(const std::string& folder)
 SettingsReport readSettings(const std::string& folder)
 {
     SettingsReport report;
-    report.path = folder + "/GameSettings.dat";
+    report.path = folder + "/" + kGameSettingsFileName;
     std::string bytes;
     if (!readPresent(report, bytes))
         return report;

@@ -2,6 +2,8 @@
 #include "tools/torbelle-meters/MetersOutput.h"
 
 #include "engine/Money.h"
+#include "settings/CGameSettings.h"
+#include "settings/CSavedVariables.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ bool heading(std::FILE* out, const char* title, const FileReport& report)
 
 void printJournal(std::FILE* out, const JournalReport& journal)
 {
-    if (!heading(out, "Journal.dat", journal))
+    if (!heading(out, kJournalFileName, journal))
         return;
     std::fprintf(out, "  Journal version %d, written by program version %s\n\n", journal.version,
                  journal.versionText.empty() ? "(none)" : journal.versionText.c_str());
@@ -39,7 +41,7 @@ void printJournal(std::FILE* out, const JournalReport& journal)
 
 void printSettings(std::FILE* out, const SettingsReport& settings)
 {
-    if (!heading(out, "GameSettings.dat", settings))
+    if (!heading(out, kGameSettingsFileName, settings))
         return;
     std::fprintf(out, "  %7s  %-24s %14s\n", "Variant", "Statistic", "Value");
     for (const StatisticReport& statistic : settings.statistics)
@@ -63,7 +65,7 @@ void printCycleState(std::FILE* out, const char* title, const CycleStateImage& s
 
 void printSaved(std::FILE* out, const SavedReport& saved)
 {
-    if (!heading(out, "Save.dat", saved))
+    if (!heading(out, kSaveFileName, saved))
         return;
     const SaveImage& image = saved.image;
     std::fprintf(out, "  Resting reel stops: %d %d %d\n", image.stops[0], image.stops[1], image.stops[2]);
