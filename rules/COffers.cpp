@@ -5,6 +5,7 @@
 #include "rules/IRulesPresentation.h"
 #include "rules/IShellMoney.h"
 #include "rules/RulesContext.h"
+#include "rules/TrailRules.h"
 
 #include <array>
 
@@ -61,7 +62,7 @@ bool COffers::offerPending(int kind) const
     const OfferRecords& o = record.offers;
     if (kind == kOfferReelOrHold)
         return o.hold3OnAPair.set || o.reelWinDropIn.set || o.holdAfterNudge.set || o.holdOnWin.set ||
-               o.reelWinStraight.set || o.reelWinNudgable.set || record.trail.position >= 8;
+               o.reelWinStraight.set || o.reelWinNudgable.set || record.trail.position >= kTrailFull;
     if (kind == kOfferTrail)
         return o.trailWinDropIn.set || o.trailWinHold.set || o.trailWinNudge.set || o.trailFour.set;
     return false;
@@ -78,7 +79,7 @@ void COffers::makeOffers()
     offerTrailWin();
     offerFreeNudges();
     TrailState& trail = m_context.record().trail;
-    if (trail.heldCount > 2 && trail.position >= 4)
+    if (trail.heldCount > 2 && trail.position >= kTrailBonusPosition)
         trail.heldCount = 0;
     announceHoldOffer();
 }
@@ -97,7 +98,7 @@ void COffers::updateTrailHold()
     PlayRecord& record = m_context.record();
     TrailState& trail = record.trail;
     const bool drawn = m_context.chance(40) || (record.featureDueLatch && m_context.chance(75));
-    if (drawn && trail.position != 0 && trail.position != 4 && !record.featureWon)
+    if (drawn && trail.position != 0 && trail.position != kTrailBonusPosition && !record.featureWon)
         ++trail.heldCount;
     else
         trail.heldCount = 0;
@@ -210,7 +211,7 @@ void COffers::offerTrailFour(int base)
         for (int r = 0; r < kReelCount; ++r)
             if (set & (1 << r))
                 total += trailNumberOf(m_context.codeAt(r, -1));
-        if (total == 4)
+        if (total == kTrailBonusPosition)
             four = true;
     }
     if (m_context.chance(50) && (!record.featureDueLatch || m_context.chance(85))) {
@@ -227,7 +228,7 @@ void COffers::offerTrailTotal(int base)
     int total = base;
     for (int r = 0; r < kReelCount; ++r)
         total += trailNumberOf(m_context.codeAt(r, -1));
-    if (total < 8)
+    if (total < kTrailFull)
         return;
     if (m_context.chance(90) && record.featureDueLatch) {
         m_context.count("TrailWin-Hold[Offer]");
@@ -316,7 +317,7 @@ void COffers::offerTrailWin()
         } else if (o.trailFour.set) {
             o.trailFour.tier = tier;
             o.trailFour.prize = prize;
-        } else if (m_context.chance(75) && record.trail.heldCount > 0 && record.trail.position > 4) {
+        } else if (m_context.chance(75) && record.trail.heldCount > 0 && record.trail.position > kTrailBonusPosition) {
             m_context.count("TrailWin-Nudge[Offer]");
             o.trailWinNudge = TrailOffer{ true, tier, prize };
         } else if (m_context.chance(kTrailDropInChance)) {

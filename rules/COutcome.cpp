@@ -4,6 +4,7 @@
 #include "rules/NudgeCompositions.h"
 #include "rules/ReelSet.h"
 #include "rules/RulesContext.h"
+#include "rules/TrailRules.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int COutcome::pickStop(int reel, int symbol)
     for (;;) {
         const int stop = static_cast<int>(m_context.random(kStopsPerReel));
         const int code = m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(stop)];
-        if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < 8 || trail >= 8))
+        if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < kTrailFull || trail >= kTrailFull))
             return stop;
     }
 }
@@ -131,10 +132,10 @@ bool COutcome::trailCheckPasses(const ReelStops& stops) const
     bool hitsFour = false;
     for (int r = 0; r < kReelCount; ++r) {
         running += numberAt(r, stops[static_cast<std::size_t>(r)]);
-        if (running == 4)
+        if (running == kTrailBonusPosition)
             hitsFour = true;
     }
-    return !hitsFour || running >= 8;
+    return !hitsFour || running >= kTrailFull;
 }
 
 bool COutcome::placeWin(int winIndex, bool checkTrail)
@@ -245,7 +246,7 @@ bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
             for (int r = 0; r < kReelCount; ++r)
                 for (int j = 1; j <= share[static_cast<std::size_t>(r)]; ++j) {
                     running += numberAt(r, stops[r] - j);
-                    if (running == 4)
+                    if (running == kTrailBonusPosition)
                         return true;
                 }
         }
@@ -296,7 +297,7 @@ bool COutcome::applyHolds()
         for (int r = 0; r < kReelCount; ++r)
             if (mask & (1 << r))
                 total += trailNumberOf(codes[static_cast<std::size_t>(r)]);
-        if (total >= 8)
+        if (total >= kTrailFull)
             m_context.count("TrailWin-Hold[Taken]");
     }
     if (mask != 7)
@@ -367,7 +368,7 @@ bool COutcome::tryReelDropIn()
         WinInfo line;
         const bool wins = evaluateStops(nearMiss, &line);
         const int total = record.trail.position + line.totalNumber;
-        if (wins || total >= 8 || total == 4)
+        if (wins || total >= kTrailFull || total == kTrailBonusPosition)
             continue;
         reels.setBounce(0.1f, 1.0f, reel);
         sendReels(nearMiss);
@@ -410,7 +411,7 @@ bool COutcome::tryNudgable()
         const bool wins = evaluateStops(copy, nullptr);
         const int maxTrail = maxTrailWithNudges(copy.data(), n, true);
         const bool hitsFour = trailHitsFourWithNudges(copy.data(), n);
-        if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= 8 || hitsFour)
+        if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= kTrailFull || hitsFour)
             continue;
         sendReels(copy);
         spin.nudgesAvailable = true;
@@ -474,14 +475,14 @@ bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
     SpinState& spin = record.spin;
     const int trail = record.trail.position;
     const int t = trail + line.totalNumber;
-    if (t == 4)
+    if (t == kTrailBonusPosition)
         return offers.trailFour.set;
     if (offers.freeNudges) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
         if (findNudgeWin(stops.data(), n, nullptr))
             return false;
         const int reach = trail + maxTrailWithNudges(stops.data(), n, true);
-        if (reach >= 8 || reach == 4)
+        if (reach >= kTrailFull || reach == kTrailBonusPosition)
             return false;
         if (trailHitsFourWithNudges(stops.data(), n) && !offers.trailFour.set)
             return false;
@@ -492,7 +493,7 @@ bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
     }
     if (offers.trailWinNudge.set) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        if (findNudgeWin(stops.data(), n, nullptr) || trail + maxTrailWithNudges(stops.data(), n, true) < 8)
+        if (findNudgeWin(stops.data(), n, nullptr) || trail + maxTrailWithNudges(stops.data(), n, true) < kTrailFull)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;
@@ -500,7 +501,7 @@ bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
     }
     if (offers.trailWinHold.set && line.totalNumber >= 1)
         return true;
-    return t < 8;
+    return t < kTrailFull;
 }
 
 void COutcome::failSafeStops(ReelStops& stops)
