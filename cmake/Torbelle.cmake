@@ -58,3 +58,16 @@ function(torbelle_fuzzer name)
     COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${TORBELLE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 '${work}' '${ARG_CORPUS}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
+
+# torbelle_engine_sources_cxx17() compiles the current folder's .cpp files that include the
+# engine's headers as C++17: Irrlicht 1.8's irrXML.h names constructors with template ids, which
+# C++20 rejects.
+function(torbelle_engine_sources_cxx17)
+  file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} engine_include REGEX "#include <irrlicht/")
+    if(engine_include)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -std=gnu++17)
+    endif()
+  endforeach()
+endfunction()
