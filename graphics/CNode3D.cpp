@@ -58,17 +58,16 @@ bool CNode3D::LoadMesh(const char* locator, scene::ISceneNode* parent, const cha
     const std::string path = engineFileName(locator);
     if (scene == nullptr || path.empty())
         return false;
-    m_mesh = scene->getMesh(path.c_str());
-    if (m_mesh == nullptr)
+    scene::IAnimatedMesh* mesh = scene->getMesh(path.c_str());
+    if (mesh == nullptr)
         return false;
-    m_parent = parent;
     if (tangents) {
-        scene::IMesh* converted = device.getMeshManipulator()->createMeshWithTangents(m_mesh->getMesh(0));
+        scene::IMesh* converted = device.getMeshManipulator()->createMeshWithTangents(mesh->getMesh(0));
         m_node = scene->addMeshSceneNode(converted, parent);
         converted->drop();
         m_tangents = true;
     } else {
-        m_node = scene->addAnimatedMeshSceneNode(m_mesh, parent);
+        m_node = scene->addAnimatedMeshSceneNode(mesh, parent);
     }
     if (m_node == nullptr)
         return false;
@@ -87,7 +86,6 @@ bool CNode3D::CreatePrimitive(int kind, scene::ISceneNode* parent, const char* p
     scene::ISceneManager* scene = device.getSceneManager();
     if (scene == nullptr || !device.isEngineKind())
         return false;
-    m_parent = parent;
     const float extent = size > 0.0f ? size : 8.0f;
     switch (kind) {
     case kPrimitiveRectangle: {
@@ -134,8 +132,6 @@ bool CNode3D::CreatePrimitive(int kind, scene::ISceneNode* parent, const char* p
 void CNode3D::applyRectangleUV(const IntRect& source, int sheetWidth, int sheetHeight, bool turned)
 {
     auto* board = static_cast<scene::IBillboardSceneNode*>(m_node);
-    scene::IMesh* mesh = nullptr;
-    (void)mesh;
     // The billboard's own texture coordinates are fixed; the material's texture matrix selects
     // the entry's rectangle of the sheet instead (turned when the entry is stored turned).
     const float u0 = static_cast<float>(source.left) / sheetWidth, u1 = static_cast<float>(source.right) / sheetWidth;
@@ -324,12 +320,8 @@ void CNode3D::Release()
     }
     if (m_node && device.getSceneManager())
         m_node->remove();
-    if (m_ownTexture && m_texture && device.getDriver())
-        device.getDriver()->removeTexture(m_texture);
     m_node = nullptr;
-    m_mesh = nullptr;
     m_texture = nullptr;
-    m_ownTexture = false;
 }
 
 void CNode3D::AddAnimation(CNodeAnimation* animation)

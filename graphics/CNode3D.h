@@ -9,8 +9,8 @@
 #include <vector>
 
 namespace irr {
-namespace scene { class IAnimatedMesh; class ISceneNode; }
-namespace video { class ITexture; class SColor; }
+namespace scene { class ISceneNode; }
+namespace video { class ITexture; }
 }
 
 class CNodeAnimation;
@@ -62,7 +62,7 @@ public:
     /// Applies the look to every material whose textures all begin with the prefix; true when
     /// any material changed.
     bool SetMaterialLook(const MaterialLook& look);
-    /// Detaches from the 3D node list and frees the engine node, physics and own texture.
+    /// Detaches from the 3D node list and frees the engine node and the physics binding.
     void Release();
 
     void AddAnimation(CNodeAnimation* animation);
@@ -94,11 +94,8 @@ private:
     void setName(const char* kindText, const char* locator);
     void applyRectangleUV(const IntRect& source, int sheetWidth, int sheetHeight, bool turned);
 
-    irr::scene::IAnimatedMesh* m_mesh = nullptr;
     irr::scene::ISceneNode* m_node = nullptr;
-    irr::scene::ISceneNode* m_parent = nullptr;
-    irr::video::ITexture* m_texture = nullptr;
-    bool m_ownTexture = false;
+    irr::video::ITexture* m_texture = nullptr;   // held by the engine's texture cache
     std::vector<CNodeAnimation*> m_animations;
     char m_name[kNameBytes] = {};
 };
