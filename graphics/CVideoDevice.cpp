@@ -26,8 +26,6 @@
 #include <cstdio>
 #include <thread>
 
-#include <strings.h>
-
 using namespace irr;
 
 namespace {
@@ -147,7 +145,7 @@ bool CVideoDevice::createEngine(int kind, bool antiAlias, bool stencil, const In
             continue;
         if (!driver.available)
             continue;   // Direct3D has no driver on this system
-        if (startEngine(driver.kind, antiAlias, stencil, windowRect)) {
+        if (startEngine(antiAlias, stencil, windowRect)) {
             m_kind = driver.kind;
             std::snprintf(m_deviceName, sizeof m_deviceName, "%s %dbpp", driver.name, m_depth);
             takeEngineParts();
@@ -159,9 +157,8 @@ bool CVideoDevice::createEngine(int kind, bool antiAlias, bool stencil, const In
     return false;
 }
 
-bool CVideoDevice::startEngine(int driverKind, bool antiAlias, bool stencil, const IntRect* windowRect)
+bool CVideoDevice::startEngine(bool antiAlias, bool stencil, const IntRect* windowRect)
 {
-    (void)driverKind;
     if (!CX11Window::isDisplayAvailable())
         return false;
     // Our own window always: borderless over the given rectangle, else a captioned one.
@@ -214,7 +211,7 @@ void CVideoDevice::takeEngineParts()
     m_collisionManager = m_sceneManager->getSceneCollisionManager();
     m_gui = m_irrDevice->getGUIEnvironment();
     m_camera = m_sceneManager->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-    m_archive = CArchiveFileSystem::install(m_irrDevice->getFileSystem());
+    CArchiveFileSystem::install(m_irrDevice->getFileSystem());
     if (m_deskMode)
         m_deskTarget = m_driver->addRenderTargetTexture(core::dimension2du(static_cast<u32>(m_width), static_cast<u32>(m_height)), "DeskFrame", video::ECF_A8R8G8B8);
 }
@@ -371,6 +368,13 @@ void CVideoDevice::drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicr
     }
 }
 
+void CVideoDevice::drawWholeLayer(Layer& layer)
+{
+    for (std::size_t i = 0; i < layer.size(); ++i)
+        if (layer[i]->Draw(this))
+            ++m_drawnNodes;
+}
+
 void CVideoDevice::runLayerFunctions(Layer& layer)
 {
     for (std::size_t i = 0; i < layer.size();) {
@@ -404,16 +408,12 @@ bool CVideoDevice::RenderFrame()
     runLayerFunctions(active);
 
     Layer& top = m_layers[30];
-    for (std::size_t i = 0; i < top.size(); ++i)
-        if (top[i]->Draw(this))
-            ++m_drawnNodes;
+    drawWholeLayer(top);
     for (std::size_t i = 0; i < top.size(); ++i)
         blink2D(top[i], now);
     runLayerFunctions(top);
     Layer& console = m_layers[31];
-    for (std::size_t i = 0; i < console.size(); ++i)
-        if (console[i]->Draw(this))
-            ++m_drawnNodes;
+    drawWholeLayer(console);
     runLayerFunctions(console);
 
     m_gui->drawAll();
@@ -579,7 +579,6 @@ void CVideoDevice::Close()
     m_meshManipulator = nullptr;
     m_collisionManager = nullptr;
     m_camera = nullptr;
-    m_archive = nullptr;
     m_deskTarget = nullptr;
     m_window.reset();
     for (int i = 0; i < kCallbackCapacity; ++i) {

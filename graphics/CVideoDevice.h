@@ -23,7 +23,6 @@ class CNode2D;
 class CNode3D;
 class CText2D;
 class CX11Window;
-class CArchiveFileSystem;
 
 /// Back ends by number; kinds 5 to 9 draw through the 3D engine.
 enum DeviceKind : std::int32_t {
@@ -125,7 +124,7 @@ public:
 private:
     CVideoDevice();
     bool createEngine(int kind, bool antiAlias, bool stencil, const IntRect* windowRect, bool& windowSetup);
-    bool startEngine(int driverKind, bool antiAlias, bool stencil, const IntRect* windowRect);
+    bool startEngine(bool antiAlias, bool stencil, const IntRect* windowRect);
     void takeEngineParts();
     void setUpWindow();
     bool startDeviceThread();
@@ -133,13 +132,14 @@ private:
     void deviceThreadMain();
     void makeConsole();
     void drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
+    /// Draws every node of layer 30 or 31, whatever its over-3D flag.
+    void drawWholeLayer(Layer& layer);
     void blink2D(CNode2D* node, std::int64_t nowMicros);
     void run3DNodes(std::int64_t nowMicros);
     void runLayerFunctions(Layer& layer);
     void updateListener();
     void pace();
     void waitForPhysicsStep();
-    void beginDeskTarget();
     void endDeskTarget();
     void storeWindowCoords();
 
@@ -176,7 +176,6 @@ private:
     irr::scene::IMeshManipulator* m_meshManipulator = nullptr;
     irr::scene::ISceneCollisionManager* m_collisionManager = nullptr;
     irr::scene::ICameraSceneNode* m_camera = nullptr;
-    CArchiveFileSystem* m_archive = nullptr;
     std::unique_ptr<CX11Window> m_window;
 
     void readBackBuffer();
