@@ -3,16 +3,10 @@
 
 #include "media/MediaBytes.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 struct FT_FaceRec_;
-
-/// Size of a laid-out string in pixels.
-struct TextExtent {
-    int width = 0;
-    int height = 0;
-};
 
 class CFontFace {
 public:

@@ -104,7 +104,6 @@ int CPhysicsWorld::contactsAsked() const { return std::clamp(m_contactsPerPair, 
 void CPhysicsWorld::Step()
 {
     if (m_enabled && m_world && m_space && m_contacts) {
-        m_stepping.store(true);
         dWorldSetQuickStepNumIterations(m_world, static_cast<int>(m_iterations));
         for (int round = 0; round < 3; ++round) {
             if (m_nearCallback)
@@ -114,7 +113,6 @@ void CPhysicsWorld::Step()
             dWorldQuickStep(m_world, m_stepSize);
             dJointGroupEmpty(m_contacts);
         }
-        m_stepping.store(false);
     }
     m_stepPending.store(false, std::memory_order_release);
 }

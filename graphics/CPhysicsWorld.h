@@ -72,7 +72,6 @@ public:
     void (*m_nearCallback)(void* data, dxGeom* g1, dxGeom* g2) = nullptr;   // null: the contact builder
 
     // The frame hand-shake: the frame sets pending, the step clears it.
-    std::atomic<bool> m_stepping{false};
     std::atomic<bool> m_stepPending{false};
 
     /// The contacts per pair actually asked (at most 128).
