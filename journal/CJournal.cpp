@@ -255,7 +255,7 @@ std::string CJournal::encode(std::int32_t journalVersion) const
     for (const JournalElement& element : m_elements) {
         writer.putText(element.name);
         writer.putInt32(static_cast<std::int32_t>(element.entries.size()));
-        for (const ParsedEntry& entry : element.entries) {
+        for (const JournalEntry& entry : element.entries) {
             writer.putText(entry.name);   // the total's empty name is a length of 0
             writer.putInt32(entry.value);
         }
