@@ -58,7 +58,7 @@ COffers::COffers(RulesContext& context, CPayoutCycles& cycles)
 
 bool COffers::offerPending(int kind) const
 {
-    const PlayRecord& record = const_cast<RulesContext&>(m_context).record();
+    const PlayRecord& record = m_context.record();
     const OfferRecords& o = record.offers;
     if (kind == kOfferReelOrHold)
         return o.hold3OnAPair.set || o.reelWinDropIn.set || o.holdAfterNudge.set || o.holdOnWin.set ||
