@@ -63,13 +63,9 @@ bool readEntryName(CScrambleReader& reader, std::string& name)
 }
 
 // A file's contents, parsed in full before any of it reaches the meters.
-struct ParsedEntry {
-    std::string name;
-    std::int32_t value = 0;
-};
 struct ParsedElement {
     int index = -1;   // the registered element of that exact name
-    std::vector<ParsedEntry> entries;
+    std::vector<JournalEntry> entries;
 };
 struct ParsedJournal {
     std::string versionText;
@@ -95,7 +91,7 @@ bool readElements(CScrambleReader& reader, const std::vector<JournalElement>& re
         ParsedElement element;
         element.index = exactIndex(registered, name);
         for (std::int32_t e = 0; e < entryCount; ++e) {
-            ParsedEntry entry;
+            JournalEntry entry;
             if (!readEntryName(reader, entry.name) || !reader.getInt32(entry.value))
                 return false;
             if (element.index >= 0)
@@ -324,7 +320,7 @@ JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)
     m_versionText = std::move(parsed.versionText);
     m_version = parsed.version;
     for (const ParsedElement& element : parsed.elements)
-        for (const ParsedEntry& entry : element.entries)
+        for (const JournalEntry& entry : element.entries)
             apply(element.index, JournalOp::Set, nullptr, entry.name, entry.value);
     return JournalLoadResult::Loaded;
 }
