@@ -246,10 +246,8 @@ std::string CCabinetApp::command(const std::string& text)
         std::size_t used = 0;
         if (!parseInt32(argument, pence, &used) || used != argument.size() || pence <= 0)
             return jsonError("coin needs a positive amount in pence: " + argument);
-        if (!m_wallet.insertCoin(pence))
+        if (!coin(pence))
             return jsonError("the wallet cannot hold that much");
-        sendToGame(m_session.walletReport());
-        m_dirty = true;
         return kOk;
     }
     if (verb == "press")   { press(line); return kOk; }
@@ -308,11 +306,13 @@ void CCabinetApp::releaseDue(std::uint32_t nowMs)
         release(r.line);
 }
 
-void CCabinetApp::coin(std::int32_t pence)
+bool CCabinetApp::coin(std::int32_t pence)
 {
-    if (m_wallet.insertCoin(pence))
-        sendToGame(m_session.walletReport());
+    if (!m_wallet.insertCoin(pence))
+        return false;
+    sendToGame(m_session.walletReport());
     m_dirty = true;
+    return true;
 }
 
 void CCabinetApp::autoplay(std::uint32_t nowMs)

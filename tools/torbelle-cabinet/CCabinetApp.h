@@ -55,7 +55,8 @@ private:
     void press(int line);
     void release(int line);
     void tap(int line);
-    void coin(std::int32_t pence);
+    /// Into the wallet, and the new figures to the game; false when the wallet cannot hold it.
+    bool coin(std::int32_t pence);
     void releaseDue(std::uint32_t nowMs);
     void autoplay(std::uint32_t nowMs);
     void draw();
