@@ -240,31 +240,21 @@ void CAudio::fadeOut(float seconds, int volume)
         ticks = 1.0f;
     m_fadeStep = (-static_cast<float>(kQuietAttenuation) - std::fabs(m_attenuation)) / ticks;
     m_fadeTarget = -std::fabs(volume * 33.33f);
-    m_fadingIn = false;
     m_fadingOut = true;
     m_nextTickMicros = 0;   // the first step is due at once
 }
 
 void CAudio::stepFade(std::int64_t nowMicros)
 {
-    if ((!m_fadingIn && !m_fadingOut) || nowMicros < m_nextTickMicros || !hasStaticBuffer())
+    if (!m_fadingOut || nowMicros < m_nextTickMicros || !hasStaticBuffer())
         return;
-    float attenuation = m_attenuation;
-    if (m_fadingOut) {
-        attenuation -= m_fadeStep;
-        if (attenuation <= m_fadeTarget + kFadeReachedWithin) {
-            attenuation = m_fadeTarget;
-            m_fadingOut = false;
-            if (m_fadeTarget <= static_cast<float>(kQuietAttenuation)) {
-                m_looping.store(false);
-                alSourceStop(m_alSource);
-            }
-        }
-    } else {
-        attenuation += m_fadeStep;
-        if (attenuation >= m_fadeTarget - kFadeReachedWithin) {
-            attenuation = m_fadeTarget;
-            m_fadingIn = false;
+    float attenuation = m_attenuation - m_fadeStep;
+    if (attenuation <= m_fadeTarget + kFadeReachedWithin) {
+        attenuation = m_fadeTarget;
+        m_fadingOut = false;
+        if (m_fadeTarget <= static_cast<float>(kQuietAttenuation)) {
+            m_looping.store(false);
+            alSourceStop(m_alSource);
         }
     }
     applyAttenuation(attenuation);
@@ -315,7 +305,6 @@ void CAudio::release()
     m_type = Type::None;
     m_looping.store(false);
     m_paused = false;
-    m_fadingIn = false;
     m_fadingOut = false;
 }
 

@@ -85,7 +85,6 @@ private:
 
     // Guarded by the device's fade mutex.
     float m_attenuation = 0.0f;
-    bool m_fadingIn = false;
     bool m_fadingOut = false;
     float m_fadeTarget = 0.0f;
     float m_fadeStep = 0.0f;
