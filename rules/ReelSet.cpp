@@ -511,9 +511,7 @@ void ReelSet::threadLoop(std::stop_token stop)
         const bool forced = m_forceTick.load(std::memory_order_acquire);
         if (!forced && !m_tickTimer.expired())
             continue;
-        m_busy.store(true, std::memory_order_release);
         tick();
-        m_busy.store(false, std::memory_order_release);
         float interval = 0.0f;
         {
             std::lock_guard lock(m_queueMutex);

@@ -147,7 +147,6 @@ private:
     // motion thread; this guards them. Positions are atomics of their own.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};
-    std::atomic<bool> m_busy{false};
     DeadlineTimer m_tickTimer;
     std::jthread m_thread;
 };
