@@ -125,6 +125,8 @@ void AudioDevice::close()
 
 void AudioDevice::setMasterVolume(int volume) { m_masterAttenuation = masterAttenuation(volume); }
 
+float AudioDevice::getMasterGain() const { return gainForAttenuation(static_cast<float>(m_masterAttenuation)); }
+
 const char* AudioDevice::getName() const
 {
     switch (m_kind) {

@@ -41,6 +41,8 @@ public:
     /// attenuation of every sound loaded from now on.
     void setMasterVolume(int volume);
     std::int32_t getMasterAttenuation() const { return m_masterAttenuation; }
+    /// The linear gain of the master attenuation: where a streamed sound starts.
+    float getMasterGain() const;
 
     AudioDeviceKind getKind() const { return m_kind; }
     bool isOpen() const { return m_kind != AudioDeviceKind::None; }

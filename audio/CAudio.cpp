@@ -12,6 +12,7 @@
 
 #include <AL/al.h>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -36,7 +37,7 @@ bool CAudio::open(const char* locator, const char* password)
     const std::size_t mark = m_locator.find(k3DMark);
     m_is3D = mark != std::string::npos;
     if (m_is3D)
-        m_locator.erase(mark, 4);
+        m_locator.erase(mark, std::strlen(k3DMark));
 
     const bool isMp3 = endsWithNoCase(m_locator.c_str(), ".mp3");
     if (!isMp3 && !endsWithNoCase(m_locator.c_str(), ".wav")) {
@@ -124,7 +125,7 @@ bool CAudio::makeWavePlayer(const std::uint8_t* samples, std::size_t size)
 {
     auto block = std::make_shared<const std::vector<std::uint8_t>>(samples, samples + size);
     m_player = std::make_unique<CStreamPlayer>(std::make_unique<CPcmBlockSource>(m_format, std::move(block)));
-    m_player->setGain(gainForAttenuation(static_cast<float>(AudioDevice::get().getMasterAttenuation())));
+    m_player->setGain(AudioDevice::get().getMasterGain());
     return true;
 }
 
@@ -138,7 +139,7 @@ bool CAudio::openMp3(std::vector<std::uint8_t> bytes, const char* locator)
     m_format = decoder->format();
     m_type = Type::Mp3;
     m_player = std::make_unique<CStreamPlayer>(std::move(decoder));
-    m_player->setGain(gainForAttenuation(static_cast<float>(AudioDevice::get().getMasterAttenuation())));
+    m_player->setGain(AudioDevice::get().getMasterGain());
     AudioDevice::get().addSound(this);
     return true;
 }
@@ -146,10 +147,7 @@ bool CAudio::openMp3(std::vector<std::uint8_t> bytes, const char* locator)
 void CAudio::play()
 {
     if (hasStaticBuffer()) {
-        alSourceStop(m_alSource);
-        alSourcei(m_alSource, AL_LOOPING, m_looping.load() ? AL_TRUE : AL_FALSE);
-        alSourcei(m_alSource, AL_BYTE_OFFSET, m_paused ? static_cast<ALint>(m_pausedPosition) : 0);
-        alSourcePlay(m_alSource);
+        restartStaticAt(m_paused ? m_pausedPosition : 0);
         m_paused = false;
         return;
     }
@@ -291,9 +289,14 @@ void CAudio::playFrom(std::uint32_t bytes)
     }
     if (m_format.blockAlign > 1)
         bytes -= bytes % m_format.blockAlign;
+    restartStaticAt(bytes < m_dataLength ? bytes : 0);
+}
+
+void CAudio::restartStaticAt(std::uint32_t bytes)
+{
     alSourceStop(m_alSource);
     alSourcei(m_alSource, AL_LOOPING, m_looping.load() ? AL_TRUE : AL_FALSE);
-    alSourcei(m_alSource, AL_BYTE_OFFSET, bytes < m_dataLength ? static_cast<ALint>(bytes) : 0);
+    alSourcei(m_alSource, AL_BYTE_OFFSET, static_cast<ALint>(bytes));
     alSourcePlay(m_alSource);
 }
 

@@ -68,6 +68,8 @@ private:
     bool makeStaticBuffer(const std::uint8_t* samples, std::size_t size);
     bool makeWavePlayer(const std::uint8_t* samples, std::size_t size);
     void applyAttenuation(float attenuation);
+    /// Static buffers: plays from a byte offset with the looping flag as it stands.
+    void restartStaticAt(std::uint32_t bytes);
     bool hasStaticBuffer() const { return m_alSource != 0; }
 
     Type m_type = Type::None;

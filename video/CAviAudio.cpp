@@ -4,7 +4,6 @@
 #include "audio/AudioDevice.h"
 #include "audio/CMp3Decoder.h"
 #include "audio/CStreamPlayer.h"
-#include "audio/AudioVolume.h"
 #include "settings/ThreadPriority.h"
 
 extern "C" {
@@ -95,7 +94,7 @@ bool CAviAudio::openMp3()
         decoder->finishFeeding();
     m_decoder = decoder.get();
     m_player = std::make_unique<CStreamPlayer>(std::move(decoder));
-    m_player->setGain(gainForAttenuation(static_cast<float>(AudioDevice::get().getMasterAttenuation())));
+    m_player->setGain(AudioDevice::get().getMasterGain());
     m_kind = Kind::Mp3;
     return true;
 }
