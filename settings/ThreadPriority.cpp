@@ -4,8 +4,7 @@
 #include "settings/CUserOptions.h"
 
 #include <array>
-#include <cctype>
-#include <string_view>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 namespace {
 
 struct PriorityName {
-    std::string_view name;
+    const char* name;
     int level;
 };
 
@@ -27,16 +26,6 @@ inline constexpr std::array<PriorityName, 5> kPriorityNames{{
 
 constexpr int kNicePerLevel = 5;
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 int threadPriorityLevel()
@@ -45,7 +34,7 @@ int threadPriorityLevel()
     if (value == nullptr)
         return 0;
     for (const PriorityName& entry : kPriorityNames)
-        if (equalsNoCase(*value, entry.name))
+        if (::strcasecmp(value->c_str(), entry.name) == 0)
             return entry.level;
     return 0;
 }
