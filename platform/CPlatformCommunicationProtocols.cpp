@@ -53,8 +53,7 @@ CPlatformCommunicationProtocols::CPlatformCommunicationProtocols()
 
 CPlatformCommunicationProtocols::~CPlatformCommunicationProtocols()
 {
-    if (m_socket >= 0)
-        ::close(m_socket);
+    closeSocket();
     unloadLibrary();
 }
 
@@ -141,8 +140,7 @@ bool CPlatformCommunicationProtocols::connectSocket(int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(m_socket);
-        m_socket = -1;
+        closeSocket();
         logError(kComponent, "Failed to connect socket");
         return false;
     }
@@ -225,8 +223,7 @@ bool CPlatformCommunicationProtocols::attachCursorSocket()
         return false;
     static constexpr char kAsk[] = "SHOW_CURSOR\r\n";
     if (::send(m_socket, kAsk, sizeof kAsk - 1, MSG_NOSIGNAL) < 0) {
-        ::close(m_socket);
-        m_socket = -1;
+        closeSocket();
         return false;
     }
     pollfd fd{m_socket, POLLIN, 0};
@@ -258,7 +255,13 @@ void CPlatformCommunicationProtocols::sendFarewell(const char* text)
     if (m_socket < 0)
         return;
     ::send(m_socket, text, std::strlen(text), MSG_NOSIGNAL);
-    ::close(m_socket);
+    closeSocket();
+}
+
+void CPlatformCommunicationProtocols::closeSocket()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
     m_socket = -1;
 }
 

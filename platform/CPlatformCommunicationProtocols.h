@@ -71,6 +71,7 @@ private:
     bool attachCursorSocket();
     bool connectSocket(int port);
     void sendFarewell(const char* text);
+    void closeSocket();
     void payOddPenceToCredit();
     void unloadLibrary();
     void publishPath();
