@@ -7,6 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop.
+int wrapStop(int stop, int length)
+{
+    return ((stop % length) + length) % length;
+}
+
+} // namespace
+
 ReelSet::ReelSet(int count, ReelThread thread)
     : m_count(count > 0 ? count : 0)
     , m_reels(static_cast<std::size_t>(m_count))
@@ -92,7 +102,7 @@ void ReelSet::setPosition(int reel, int stop)
         return;
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     if (r.length > 0)
-        stop = ((stop % r.length) + r.length) % r.length;
+        stop = wrapStop(stop, r.length);
     r.position.store(static_cast<float>(stop), std::memory_order_release);
 }
 
@@ -366,8 +376,8 @@ int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) cons
     if (length <= 0)
         return 0;
     const int dir = direction <= 0 ? -1 : 1;
-    const int target = ((targetStop % length) + length) % length;
-    const int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
+    const int target = wrapStop(targetStop, length);
+    const int stop = wrapStop(stopOf(reel) + dir * minSteps, length);
     const int remaining = dir < 0 ? stop - target : target - stop;   // single stops after the jump
     return minSteps + (remaining + length) % length;
 }
@@ -378,12 +388,12 @@ int ReelSet::findSymbol(int value, int mask, int reel, int direction, int minSte
     if (length <= 0)
         return -1;
     const int dir = direction <= 0 ? -1 : 1;
-    int stop = (((stopOf(reel) + dir * minSteps) % length) + length) % length;
+    int stop = wrapStop(stopOf(reel) + dir * minSteps, length);
     const int limit = length + std::abs(minSteps);
     for (int travelled = minSteps; travelled < limit; ++travelled) {
         if ((codeAt(reel, stop) & mask) == value)
             return travelled;
-        stop = ((stop + dir) % length + length) % length;
+        stop = wrapStop(stop + dir, length);
     }
     return -1;
 }
