@@ -123,7 +123,7 @@ bool CAudio::makeStaticBuffer(const std::uint8_t* samples, std::size_t size)
 
 bool CAudio::makeWavePlayer(const std::uint8_t* samples, std::size_t size)
 {
-    auto block = std::make_shared<const std::vector<std::uint8_t>>(samples, samples + size);
+    std::vector<std::uint8_t> block(samples, samples + size);
     m_player = std::make_unique<CStreamPlayer>(std::make_unique<CPcmBlockSource>(m_format, std::move(block)));
     m_player->setGain(AudioDevice::get().getMasterGain());
     return true;

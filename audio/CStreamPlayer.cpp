@@ -93,13 +93,13 @@ void CStreamPlayer::setGain(float gain)
 }
 
 // Queues decoded chunks into the free buffers; ended turns true when the source has no more.
-bool CStreamPlayer::refill(std::vector<std::uint8_t>& chunk, bool& ended)
+void CStreamPlayer::refill(std::vector<std::uint8_t>& chunk, bool& ended)
 {
     bool rewoundWithoutData = false;
     while (!ended && !m_freeBuffers.empty()) {
         const long got = m_source->read(chunk.data(), chunk.size());
         if (got == IPcmSource::kNotYet)
-            return true;
+            return;
         if (got == IPcmSource::kEnd) {
             // A source that is empty right after a rewind would loop forever without sound.
             if (m_looping.load() && !rewoundWithoutData && m_source->rewind()) {
@@ -107,7 +107,7 @@ bool CStreamPlayer::refill(std::vector<std::uint8_t>& chunk, bool& ended)
                 continue;
             }
             ended = true;
-            return true;
+            return;
         }
         rewoundWithoutData = false;
         const unsigned buffer = m_freeBuffers.back();
@@ -116,7 +116,6 @@ bool CStreamPlayer::refill(std::vector<std::uint8_t>& chunk, bool& ended)
                      static_cast<ALsizei>(m_source->format().samplesPerSecond));
         alSourceQueueBuffers(m_alSource, 1, &buffer);
     }
-    return true;
 }
 
 void CStreamPlayer::run(std::stop_token stop, int priorityLevel)

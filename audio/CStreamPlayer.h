@@ -36,7 +36,6 @@ public:
 
     /// Frees the OpenAL objects; start() makes them again.
     void releaseDevice();
-    IPcmSource& source() { return *m_source; }
 
 private:
     static constexpr std::size_t kBufferCount = 6;
@@ -44,7 +43,7 @@ private:
 
     bool makeDeviceObjects();
     void run(std::stop_token stop, int priorityLevel);
-    bool refill(std::vector<std::uint8_t>& chunk, bool& ended);
+    void refill(std::vector<std::uint8_t>& chunk, bool& ended);
 
     std::unique_ptr<IPcmSource> m_source;
     int m_alFormat = 0;

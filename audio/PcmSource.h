@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 /// A source of interleaved PCM samples, read by a player thread.
@@ -27,7 +26,7 @@ public:
 /// Samples already in memory (the wave output's heap block).
 class CPcmBlockSource : public IPcmSource {
 public:
-    CPcmBlockSource(PcmFormat format, std::shared_ptr<const std::vector<std::uint8_t>> samples);
+    CPcmBlockSource(PcmFormat format, std::vector<std::uint8_t> samples);
 
     PcmFormat format() const override { return m_format; }
     long read(std::uint8_t* out, std::size_t bytes) override;
@@ -35,6 +34,6 @@ public:
 
 private:
     PcmFormat m_format;
-    std::shared_ptr<const std::vector<std::uint8_t>> m_samples;
+    std::vector<std::uint8_t> m_samples;
     std::size_t m_position = 0;
 };
