@@ -15,8 +15,5 @@ void* makeSoundObject(const char* locator, const char* password)
 
 void destroySoundObject(void* sound)
 {
-    auto* audio = static_cast<CAudio*>(sound);
-    if (audio != nullptr)
-        audio->release();
-    delete audio;
+    delete static_cast<CAudio*>(sound);   // the destructor stops and frees it
 }

@@ -26,7 +26,6 @@ public:
     int findStream(int mediaType) const;
     /// The next packet of the stream into packet; false at the end of the container.
     bool readPacket(int stream, AVPacket* packet);
-    ClipSource& source() { return *m_source; }
 
 private:
     static int readBytes(void* opaque, std::uint8_t* buffer, int size);

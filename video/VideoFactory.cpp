@@ -14,8 +14,5 @@ void* makeVideoObject(const char* locator, const char* password)
 
 void destroyVideoObject(void* clip)
 {
-    auto* video = static_cast<CVideoClip*>(clip);
-    if (video != nullptr)
-        video->Close();
-    delete video;
+    delete static_cast<CVideoClip*>(clip);   // the destructor closes it
 }
