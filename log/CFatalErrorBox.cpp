@@ -52,6 +52,8 @@ private:
     void createWindow(const char* caption);
     void markAsDialog();
     void draw();
+    int buttonLeft() const { return (m_width - kButtonWidthPx) / 2; }
+    int buttonTop() const { return m_height - kMarginPx - kButtonHeightPx; }
     bool isInButton(int x, int y) const;
     bool handle(const XEvent& event);
 
@@ -157,8 +159,8 @@ void CFatalErrorBox::draw()
         XDrawString(m_display, m_window, m_gc, kMarginPx, baseline, line.c_str(), static_cast<int>(line.size()));
         baseline += m_lineHeight;
     }
-    const int left = (m_width - kButtonWidthPx) / 2;
-    const int top = m_height - kMarginPx - kButtonHeightPx;
+    const int left = buttonLeft();
+    const int top = buttonTop();
     XDrawRectangle(m_display, m_window, m_gc, left, top, kButtonWidthPx, kButtonHeightPx);
     const int labelWidth = m_font ? XTextWidth(m_font, "OK", 2) : 12;
     XDrawString(m_display, m_window, m_gc, left + (kButtonWidthPx - labelWidth) / 2,
@@ -168,8 +170,8 @@ void CFatalErrorBox::draw()
 
 bool CFatalErrorBox::isInButton(int x, int y) const
 {
-    const int left = (m_width - kButtonWidthPx) / 2;
-    const int top = m_height - kMarginPx - kButtonHeightPx;
+    const int left = buttonLeft();
+    const int top = buttonTop();
     return x >= left && x <= left + kButtonWidthPx && y >= top && y <= top + kButtonHeightPx;
 }
 
