@@ -13,13 +13,12 @@ struct KindEnding {
 };
 
 // Test order matters: the first hit decides, so ".x" catches ".xml" and ".tif" catches ".tiff".
-inline constexpr std::array<KindEnding, 29> kKindEndings{{
+inline constexpr std::array<KindEnding, 28> kKindEndings{{
     { MediaKind::Image,     ".image" },
     { MediaKind::Image,     ".jpg" },
     { MediaKind::Image,     ".tga" },
     { MediaKind::Image,     ".png" },
-    { MediaKind::Image,     ".tif" },          // ".tiff", compared over its first four characters
-    { MediaKind::Image,     ".tif" },
+    { MediaKind::Image,     ".tif" },          // ".tiff" too, compared over these four characters
     { MediaKind::Image,     ".gif" },
     { MediaKind::Image,     ".emf" },
     { MediaKind::Image,     ".bmp" },
