@@ -2,6 +2,7 @@
 #include "media/TexturePack.h"
 
 #include "media/DiskPath.h"
+#include "media/MediaLocator.h"
 #include "media/PackageSettings.h"
 #include "media/RarPackage.h"
 
@@ -81,13 +82,11 @@ bool readIndex(const std::string& indexPath, MediaBytes& bytes, std::string& pre
 {
     if (readDiskFile(indexPath, bytes))
         return true;
-    const std::size_t separator = indexPath.find(".vmz::") != std::string::npos ? indexPath.find(".vmz::")
-                                                                                 : indexPath.find(".VMZ::");
-    std::string archive = GetPackageName();
-    std::string member = indexPath;
-    if (separator != std::string::npos) {
-        archive = indexPath.substr(0, separator + 4);
-        member = indexPath.substr(separator + 6);
+    std::string archive;
+    std::string member;
+    if (!splitPackageLocator(indexPath.c_str(), archive, member)) {
+        archive = GetPackageName();
+        member = indexPath;
     }
     if (archive.empty())
         return false;
