@@ -35,6 +35,12 @@ std::string findInFolder(const std::string& folder, const std::string& component
     return {};
 }
 
+/// The path of name inside folder ("" being the current folder, "/" the root).
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 /// Walks the "/"-separated path, taking each component as written when it exists and
 /// otherwise the first entry that matches it without regard to case.
 std::string matchIgnoringCase(const std::string& path)
@@ -54,17 +60,16 @@ std::string matchIgnoringCase(const std::string& path)
         start = end + 1;
         if (component.empty() || component == ".")
             continue;
-        const std::string folder = found.empty() ? std::string() : found;
-        const std::string joined = (folder.empty() || folder.back() == '/') ? folder + component : folder + "/" + component;
+        const std::string joined = joinPath(found, component);
         const bool exists = last ? isRegularFile(joined) : isFolder(joined);
         if (exists || component == "..") {
             found = joined;
             continue;
         }
-        const std::string actual = findInFolder(folder, component);
+        const std::string actual = findInFolder(found, component);
         if (actual.empty())
             return {};
-        found = (folder.empty() || folder.back() == '/') ? folder + actual : folder + "/" + actual;
+        found = joinPath(found, actual);
     }
     return isRegularFile(found) ? found : std::string();
 }
