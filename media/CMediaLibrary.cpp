@@ -45,7 +45,6 @@ void CMediaLibrary::joinLoader()
 
 std::int32_t CMediaLibrary::Load(const MediaDescription* table, bool threaded)
 {
-    m_table = table;
     if (table == nullptr)
         return -1;
     if (threaded) {
@@ -54,10 +53,10 @@ std::int32_t CMediaLibrary::Load(const MediaDescription* table, bool threaded)
         m_loaderRunning = true;
         const int priority = threadPriorityLevel();   // options are read on the main thread
         try {
-            m_loader = std::jthread([this, priority] {
+            m_loader = std::jthread([this, table, priority] {
                 applyThreadPriority(priority);
                 m_loaderStarted = true;
-                loadProper();
+                loadProper(table);
                 m_loaderRunning = false;
             });
         } catch (const std::exception&) {
@@ -72,17 +71,17 @@ std::int32_t CMediaLibrary::Load(const MediaDescription* table, bool threaded)
         if (m_loader.joinable())
             return 1;   // it started late after all and is loading now
     }
-    return loadProper();
+    return loadProper(table);
 }
 
-std::int32_t CMediaLibrary::loadProper()
+std::int32_t CMediaLibrary::loadProper(const MediaDescription* table)
 {
     std::int64_t total = 0;
-    for (const MediaDescription* row = m_table; row->name != nullptr; ++row)
+    for (const MediaDescription* row = table; row->name != nullptr; ++row)
         total += instancesOf(*row);
     std::int32_t loaded = 0;
     m_loading = true;
-    for (const MediaDescription* row = m_table; row->name != nullptr; ++row) {
+    for (const MediaDescription* row = table; row->name != nullptr; ++row) {
         if (m_progress != nullptr)
             m_progress(total > 0 ? static_cast<std::int32_t>(loaded * std::int64_t{100} / total) : 0);
         const MediaKind kind = MediaKindOf(row->locator);
@@ -223,17 +222,15 @@ void* CMediaLibrary::Lookup(const char* name, std::int32_t index)
     }
     if (index < 0)
         return m_lastResult;
-    if (name == m_cachedName && index == m_cachedIndex)
-        return m_cachedObject;
+    if (name == m_lastName && index == m_lastIndex)
+        return m_lastResult;
     std::int32_t matches = 0;
     for (const MediaEntry& entry : m_registry) {
         if (std::strcmp(entry.name, name) != 0)
             continue;
         if (matches++ == index) {
             m_lastName = name;
-            m_cachedName = name;
-            m_cachedIndex = index;
-            m_cachedObject = entry.object;
+            m_lastIndex = index;
             m_lastResult = entry.object;
             return entry.object;
         }
@@ -263,13 +260,10 @@ void CMediaLibrary::UnloadAll()
             m_factory->destroy(entry.type, entry.object);
         m_registry.pop_back();
     }
-    m_table = nullptr;
     // Nothing may point at the destroyed objects any more.
     m_lastResult = nullptr;
     m_lastName = nullptr;
-    m_cachedName = nullptr;
-    m_cachedIndex = 0;
-    m_cachedObject = nullptr;
+    m_lastIndex = 0;
     m_countName = nullptr;
     m_countResult = 0;
     m_groups.clear();

@@ -82,7 +82,7 @@ private:
         std::vector<void*> members;
     };
 
-    std::int32_t loadProper();
+    std::int32_t loadProper(const MediaDescription* table);
     void makeObject(const MediaDescription& row, MediaKind kind, MediaEntry& entry, std::int32_t& loaded);
     void makeImage(const MediaDescription& row, MediaEntry& entry, const char* locator);
     void makeAudio(const MediaDescription& row, MediaEntry& entry);
@@ -91,20 +91,18 @@ private:
     Group* findGroup(const char* name);
     const char* password() const;
 
-    void* m_lastResult = nullptr;
     MediaProgressCallback m_progress = nullptr;
-    const MediaDescription* m_table = nullptr;
-    const char* m_lastName = nullptr;
     std::list<MediaEntry> m_registry;
     std::atomic<bool> m_loading{false};
     std::jthread m_loader;
     std::atomic<bool> m_loaderRunning{false};
     std::atomic<bool> m_loaderStarted{false};
 
-    // The one-entry lookup cache and CountOf's cache (main thread).
-    const char* m_cachedName = nullptr;
-    std::int32_t m_cachedIndex = 0;
-    void* m_cachedObject = nullptr;
+    // The last successful lookup, which is also Lookup's one-entry cache, and CountOf's cache
+    // (main thread).
+    const char* m_lastName = nullptr;
+    std::int32_t m_lastIndex = 0;
+    void* m_lastResult = nullptr;
     const char* m_countName = nullptr;
     std::int32_t m_countResult = 0;
 
