@@ -71,6 +71,22 @@ struct FakeClass : IAutomationClass {
     IAutomationObject* object = nullptr;
 };
 
+// A running object with its dispatch, registered under the platform's programme id.
+struct FakeAutomation {
+    FakeAutomation()
+    {
+        object.dispatch = &dispatch;
+        automationClass.object = &object;
+        CAutomation::registerClass(CPlatformCommunicationProtocols::kAutomationClass, &automationClass);
+    }
+    FakeAutomation(const FakeAutomation&) = delete;
+    FakeAutomation& operator=(const FakeAutomation&) = delete;
+
+    FakeDispatch dispatch;
+    FakeObject object;
+    FakeClass automationClass;
+};
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,14 +263,10 @@ TEST_F(PlatformTest, AutomationDetachPaysOddPenceToCredit)
     setOption11(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bank);
-        FakeDispatch dispatch;
+        FakeAutomation automation;
+        FakeDispatch& dispatch = automation.dispatch;
         dispatch.bank = c.bank;
         dispatch.transferSucceeds = c.succeeds;
-        FakeObject object;
-        object.dispatch = &dispatch;
-        FakeClass automationClass;
-        automationClass.object = &object;
-        CAutomation::registerClass(CPlatformCommunicationProtocols::kAutomationClass, &automationClass);
         ASSERT_TRUE(m_protocols.attach(0));
         resetLog();
         m_protocols.detach();
@@ -271,12 +283,8 @@ TEST_F(PlatformTest, BankIsReadAtMostOnceASecond)
 {
     CClock::setManual(true);
     setOption11(2);
-    FakeDispatch dispatch;
-    FakeObject object;
-    object.dispatch = &dispatch;
-    FakeClass automationClass;
-    automationClass.object = &object;
-    CAutomation::registerClass(CPlatformCommunicationProtocols::kAutomationClass, &automationClass);
+    FakeAutomation automation;
+    FakeDispatch& dispatch = automation.dispatch;
     ASSERT_TRUE(m_protocols.attach(0));
     dispatch.bank = 300;
     EXPECT_EQ(m_protocols.readBank(), 300);
