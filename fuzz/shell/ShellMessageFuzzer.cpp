@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (offered > 0) {
             const std::size_t room = buffer.room();
             const std::size_t taken = offered < room ? offered : room;
-            std::memcpy(buffer.readPosition(), data + pos + (n - offered), taken);
-            buffer.noteRead(taken);
+            buffer.acceptRead(reinterpret_cast<const char*>(data + pos + (n - offered)), taken);
             offered -= taken;
             if (buffer.isComplete())
                 buffer.walk([&](const char* message, std::size_t length) {
