@@ -37,6 +37,15 @@ u32 blankSide(int n)
     return side;
 }
 
+/// Sets every pixel of the texture, padding included, to transparent black.
+void clearTexture(video::ITexture* texture)
+{
+    if (void* pixels = texture->lock(video::ETLM_WRITE_ONLY)) {
+        std::memset(pixels, 0, static_cast<std::size_t>(texture->getPitch()) * texture->getSize().Height);
+        texture->unlock();
+    }
+}
+
 bool containsTga(const char* text) { return std::strstr(text, ".tga") || std::strstr(text, ".TGA"); }
 
 void copyName(char (&target)[CNode2D::kNameBytes], const char* text)
@@ -107,7 +116,6 @@ bool CNode2D::SetImage(const char* locator, const char* password, const IntRect*
 {
     (void)password;   // the archive mode takes the package password when the locator is resolved
     ReleaseImage();
-    m_texture = nullptr;
     if (locator == nullptr) {
         if (sourceRect == nullptr)
             return false;
@@ -138,10 +146,7 @@ bool CNode2D::makeBlank(int width, int height)
     m_texture = d->addTexture(size, name, video::ECF_A8R8G8B8);
     if (m_texture == nullptr)
         return false;
-    if (void* pixels = m_texture->lock(video::ETLM_WRITE_ONLY)) {
-        std::memset(pixels, 0, static_cast<std::size_t>(m_texture->getPitch()) * m_texture->getSize().Height);
-        m_texture->unlock();
-    }
+    clearTexture(m_texture);
     return true;
 }
 
@@ -150,7 +155,6 @@ bool CNode2D::setPackEntry(const char* locator)
     TexturePackEntry entry;
     if (!ReadTexturePackEntry(locator, entry))
         return false;
-    ReleaseImage();
     if (!setLoaded(entry.sheetLocator, nullptr))
         return false;
     copyName(m_name, locator);
@@ -211,10 +215,7 @@ void CNode2D::ResizeBlank(int width, int height)
     // meter, the heartbeat) does not make a new texture each time.
     if (m_texture && !m_shared && !m_part && m_rotation == 0.0f && !isPainterBusy()
         && m_texture->getSize() == core::dimension2du(blankSide(width), blankSide(height))) {
-        if (void* pixels = m_texture->lock(video::ETLM_WRITE_ONLY)) {
-            std::memset(pixels, 0, static_cast<std::size_t>(m_texture->getPitch()) * m_texture->getSize().Height);
-            m_texture->unlock();
-        }
+        clearTexture(m_texture);
         m_pictureWidth = width;
         m_pictureHeight = height;
         m_sourceRect = {0, 0, width, height};
