@@ -5,8 +5,6 @@
 #include "graphics/CFontFace.h"
 #include "media/PackageSettings.h"
 
-#include <irrlicht/ITexture.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -45,6 +43,26 @@ std::uint32_t lerpColour(std::uint32_t a, std::uint32_t b, float t)
         out |= static_cast<std::uint32_t>(v + 0.5f) << shift;
     }
     return out;
+}
+
+/// The node's picture copied into pixels, ARGB row by row without padding; false (pixels
+/// untouched) when it cannot be locked.
+bool copyPicture(CNode2D& node, std::vector<std::uint32_t>& pixels)
+{
+    int pitch = 0;
+    const std::uint32_t* locked = node.Lock(&pitch);
+    if (locked == nullptr) {
+        node.Unlock();
+        return false;
+    }
+    const int width = node.m_pictureWidth, height = node.m_pictureHeight;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&pixels[static_cast<std::size_t>(row) * width],
+                    reinterpret_cast<const std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(row) * pitch,
+                    static_cast<std::size_t>(width) * 4);
+    node.Unlock();
+    return true;
 }
 
 /// The lines of a text: split at '\n'.
@@ -123,21 +141,12 @@ CText2D::CText2D(const char* picture, const char* password, const char* characte
     }
     const int count = static_cast<int>(std::strlen(characters));
     CNode2D& strip = *m_glyphPicture;
-    const int width = strip.m_pictureWidth, height = strip.m_pictureHeight;
-    int pitch = 0;
-    const std::uint32_t* pixels = strip.Lock(&pitch);
-    if (pixels == nullptr || count == 0) {
-        strip.Unlock();
+    if (count == 0 || !copyPicture(strip, m_glyphPixels)) {
         m_ready = 0;
         return;
     }
+    const int width = strip.m_pictureWidth, height = strip.m_pictureHeight;
     m_glyphPitch = width;
-    m_glyphPixels.resize(static_cast<std::size_t>(width) * height);
-    for (int row = 0; row < height; ++row)
-        std::memcpy(&m_glyphPixels[static_cast<std::size_t>(row) * width],
-                    reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch,
-                    static_cast<std::size_t>(width) * 4);
-    strip.Unlock();
     const bool alpha = strip.m_useAlpha;
     auto empty = [&](std::uint32_t p) { return alpha ? (p >> 24) < 1 : (p & 0x00FFFFFF) == 0x00FF00FF || (p >> 24) == 0; };
     const int cell = height / count;
@@ -314,23 +323,13 @@ IntRect CText2D::paintTrueType(std::uint32_t* pixels, int width, int height, int
     });
     const IntRect bounds{x, y, x + textWidth, y + lines * lineHeight};
     // The fill image, when asked for, as a pixel copy read per covered pixel.
-    std::unique_ptr<CNode2D> fillImage;
     std::vector<std::uint32_t> fillPixels;
     int fillWidth = 0, fillHeight = 0;
     if (m_textureFill && m_textureImage) {
-        fillImage = std::make_unique<CNode2D>();
-        int fillPitch = 0;
-        if (fillImage->SetImage(m_textureImage, GetPackagePassword())) {
-            if (const std::uint32_t* p = fillImage->Lock(&fillPitch)) {
-                fillWidth = fillImage->m_pictureWidth;
-                fillHeight = fillImage->m_pictureHeight;
-                fillPixels.resize(static_cast<std::size_t>(fillWidth) * fillHeight);
-                for (int row = 0; row < fillHeight; ++row)
-                    std::memcpy(&fillPixels[static_cast<std::size_t>(row) * fillWidth],
-                                reinterpret_cast<const std::uint8_t*>(p) + static_cast<std::ptrdiff_t>(row) * fillPitch,
-                                static_cast<std::size_t>(fillWidth) * 4);
-            }
-            fillImage->Unlock();
+        CNode2D fillImage;
+        if (fillImage.SetImage(m_textureImage, GetPackagePassword()) && copyPicture(fillImage, fillPixels)) {
+            fillWidth = fillImage.m_pictureWidth;
+            fillHeight = fillImage.m_pictureHeight;
         }
     }
     auto fillAt = [&](int px, int py) -> std::uint32_t {
@@ -496,6 +495,7 @@ IntRect paintIntoNode(CText2D* text, CNode2D* node, bool fit, int fitWidth, int 
         text->m_size = savedSize;
         return {};
     }
+    // A cleared, unturned picture with alpha, of the text's size plus one.
     node->ResizeBlank(text->m_textWidth + 1, text->m_textHeight + 1);
     int pitch = 0;
     std::uint32_t* pixels = node->Lock(&pitch);
@@ -503,14 +503,7 @@ IntRect paintIntoNode(CText2D* text, CNode2D* node, bool fit, int fitWidth, int 
         text->m_size = savedSize;
         return {};
     }
-    node->m_useAlpha = true;
-    const bool turned = node->m_rotation != 0.0f;
-    const int nodeW = turned ? node->m_pictureHeight : node->m_pictureWidth;
-    const int nodeH = turned ? node->m_pictureWidth : node->m_pictureHeight;
-    const int textureH = static_cast<int>(node->getTexture() ? node->getTexture()->getSize().Height : 0);
-    for (int row = 0; row < textureH; ++row)
-        std::memset(reinterpret_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch, 0, static_cast<std::size_t>(pitch));
-    const IntRect at{(nodeW - text->m_textWidth - 1) / 2, (nodeH - text->m_textHeight - 1) / 2, 0, 0};
+    const IntRect at{(node->m_pictureWidth - text->m_textWidth - 1) / 2, (node->m_pictureHeight - text->m_textHeight - 1) / 2, 0, 0};
     // Shadow and outline spread to the left and above, so the letters start inside them.
     int x = at.left, y = at.top;
     if (text->m_outline) {
