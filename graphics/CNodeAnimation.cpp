@@ -143,16 +143,11 @@ void CNodeAnimation::buildLinear(const Vec3& from, const Vec3& to, float seconds
         } while (sum < m - step && m_path.size() < kMaxPathPoints);
         m_path.back() = to;
     }
-    m_cursor = 0;
-    const auto totalMs = static_cast<std::uint32_t>(seconds * 1000.0f);
-    if (!m_path.empty()) {
-        m_current = m_path.front();
-        m_msPerPoint = totalMs / static_cast<std::uint32_t>(m_path.size());
-    } else {
+    startWalk(seconds);
+    if (m_path.empty()) {
         m_current = to;
-        m_msPerPoint = totalMs;
+        m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f);
     }
-    m_nextTickMs = CClock::tickCountMs();
 }
 
 // Each axis walks at its own step and arrives on its own; the path ends once all have arrived.
@@ -189,10 +184,7 @@ void CNodeAnimation::buildPerAxis(const Vec3& from, const Vec3& to, float second
             progress[k] += step[k];
     }
     m_path.back() = to;
-    m_cursor = 0;
-    m_current = m_path.front();
-    m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(m_path.size());
-    m_nextTickMs = CClock::tickCountMs();
+    startWalk(seconds);
 }
 
 // Three points stepped by the clock: 0 at once, 0 after s seconds, 1 after 2 s.
@@ -214,10 +206,7 @@ void CNodeAnimation::buildPointList(const Vec3* points, int count, float seconds
     if (points == nullptr || count < 1)
         return;
     m_path.assign(points, points + count);
-    m_cursor = 0;
-    m_current = m_path.front();
-    m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(count);
-    m_nextTickMs = CClock::tickCountMs();
+    startWalk(seconds);
 }
 
 void CNodeAnimation::buildSwing(const Vec3& from, const Vec3& to, float seconds)
@@ -258,10 +247,7 @@ void CNodeAnimation::buildSwing(const Vec3& from, const Vec3& to, float seconds)
     }
     m_path.push_back({f[0] + std::fabs(t[0] - f[0]) / 2.0f, f[1] + std::fabs(t[1] - f[1]) / 2.0f,
                       f[2] + std::fabs(t[2] - f[2]) / 2.0f});
-    m_cursor = 0;
-    m_current = m_path.front();
-    m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(m_path.size());
-    m_nextTickMs = CClock::tickCountMs();
+    startWalk(seconds);
 }
 
 // Bezier curve over the control points, sampled evenly in its parameter, both ends included.
@@ -285,10 +271,7 @@ void CNodeAnimation::buildCurve(const Vec3* points, int count, float seconds)
         }
         m_path.push_back(p);
     }
-    m_cursor = 0;
-    m_current = m_path.front();
-    m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(m_path.size());
-    m_nextTickMs = CClock::tickCountMs();
+    startWalk(seconds);
 }
 
 void CNodeAnimation::buildShake(const Vec3& centre, const Vec3& amplitude, float seconds)
@@ -314,12 +297,7 @@ void CNodeAnimation::buildShake(const Vec3& centre, const Vec3& amplitude, float
         ax *= 1.0f / static_cast<float>(i + 1);
         ay *= 1.0f / static_cast<float>(i + 1);
     }
-    m_cursor = 0;
-    if (!m_path.empty()) {
-        m_current = m_path.front();
-        m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(m_path.size());
-    }
-    m_nextTickMs = CClock::tickCountMs();
+    startWalk(seconds);
 }
 
 // Angles from `from` to `to` brought into 0..360 and stored as radians, linearly per axis.
@@ -336,6 +314,16 @@ void CNodeAnimation::buildTurnPath(const Vec3& from, const Vec3& to, float secon
     m_startPoint = {};
     if (!m_path.empty())
         m_current = m_path.front();
+}
+
+void CNodeAnimation::startWalk(float seconds)
+{
+    m_cursor = 0;
+    if (!m_path.empty()) {
+        m_current = m_path.front();
+        m_msPerPoint = static_cast<std::uint32_t>(seconds * 1000.0f) / static_cast<std::uint32_t>(m_path.size());
+    }
+    m_nextTickMs = CClock::tickCountMs();
 }
 
 Vec3 CNodeAnimation::produce(std::size_t position) const

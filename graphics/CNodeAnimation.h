@@ -90,6 +90,9 @@ private:
     void buildCurve(const Vec3* points, int count, float seconds);
     void buildShake(const Vec3& centre, const Vec3& amplitude, float seconds);
     void buildTurnPath(const Vec3& from, const Vec3& to, float seconds);
+    /// The cursor on the first point, the duration spread evenly over the points, the first
+    /// interval starting now.
+    void startWalk(float seconds);
     Vec3 produce(std::size_t position) const;
     void restart();
 
