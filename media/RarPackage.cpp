@@ -90,24 +90,25 @@ PackageStatus indexFor(const std::string& path, const std::string& password, std
     return PackageStatus::Ok;
 }
 
-/// The first non-folder entry that the wanted name matches.
-bool findMember(const RarIndex& index, const std::string& member, std::size_t& which)
+/// The first non-folder entry that the wanted name matches; when there is none, NotFound, or
+/// BadData should the walk have stopped at damage before reaching it.
+PackageStatus findMember(const RarIndex& index, const std::string& member, std::size_t& which)
 {
     for (std::size_t i = 0; i < index.members.size(); ++i) {
         if (!index.members[i].directory && rarNameMatches(index.members[i].name, member)) {
             which = i;
-            return true;
+            return PackageStatus::Ok;
         }
     }
-    return false;
+    return index.damaged ? PackageStatus::BadData : PackageStatus::NotFound;
 }
 
 PackageStatus readFromIndex(const std::string& path, const RarIndex& index, const std::string& member,
                             const std::string& password, MediaBytes& bytes)
 {
     std::size_t which = 0;
-    if (!findMember(index, member, which))
-        return index.damaged ? PackageStatus::BadData : PackageStatus::NotFound;
+    if (const PackageStatus status = findMember(index, member, which); status != PackageStatus::Ok)
+        return status;
     const CRarSource source(path);
     if (!source.isOpen())
         return PackageStatus::OpenFailed;
@@ -149,8 +150,8 @@ PackageStatus readPackageMemberUncached(const std::string& archive, const std::s
     if (status != PackageStatus::Ok)
         return status;
     std::size_t which = 0;
-    if (!findMember(index, member, which))
-        return index.damaged ? PackageStatus::BadData : PackageStatus::NotFound;
+    if (const PackageStatus found = findMember(index, member, which); found != PackageStatus::Ok)
+        return found;
     return readRarMember(source, index, which, password, bytes);
 }
 
