@@ -74,13 +74,19 @@ bool CMpegDecoder::feed()
 void CMpegDecoder::rememberDecodedPicture()
 {
     const mpeg2_fbuf_t* current = m_info->current_fbuf;
-    if (!m_hasSequence || current == nullptr || current->buf[0] == nullptr)
+    if (!m_hasSequence || current == nullptr || current->buf[0] == nullptr || findDecoded(current) != nullptr)
         return;
-    for (const DecodedBuffer& known : m_decoded)
-        if (known.buffer == current && known.pixels == current->buf[0])
-            return;
     m_decoded[m_nextDecoded] = DecodedBuffer{ current, static_cast<const std::uint8_t*>(current->buf[0]) };
     m_nextDecoded = (m_nextDecoded + 1) % m_decoded.size();
+}
+
+// The remembered record of that buffer with the pixels it holds now; null when there is none.
+const CMpegDecoder::DecodedBuffer* CMpegDecoder::findDecoded(const mpeg2_fbuf_s* buffer) const
+{
+    for (const DecodedBuffer& known : m_decoded)
+        if (known.buffer == buffer && known.pixels == buffer->buf[0])
+            return &known;
+    return nullptr;
 }
 
 // The displayed picture and its size, which stays that of the clip's one sequence.
@@ -90,10 +96,7 @@ bool CMpegDecoder::takePicture()
     const mpeg2_sequence_t* sequence = m_info->sequence;
     if (!m_hasSequence || picture == nullptr || sequence == nullptr)
         return false;
-    const DecodedBuffer* known = nullptr;
-    for (const DecodedBuffer& entry : m_decoded)
-        if (entry.buffer == picture && entry.pixels == picture->buf[0])
-            known = &entry;
+    const DecodedBuffer* known = findDecoded(picture);
     if (known == nullptr)
         return false;
     m_width = static_cast<int>(sequence->picture_width);

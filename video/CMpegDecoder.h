@@ -7,6 +7,7 @@
 class ClipSource;
 struct mpeg2dec_s;
 struct mpeg2_info_s;
+struct mpeg2_fbuf_s;
 
 class CMpegDecoder {
 public:
@@ -50,6 +51,7 @@ private:
 
     bool feed();
     void rememberDecodedPicture();
+    const DecodedBuffer* findDecoded(const mpeg2_fbuf_s* buffer) const;
     bool takePicture();
 
     mpeg2dec_s* m_decoder = nullptr;
