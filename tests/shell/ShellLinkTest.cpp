@@ -2,6 +2,7 @@
 #include "shell/ShellLink.h"
 #include "shell/ShellLinkArguments.h"
 
+#include "Eventually.h"
 #include "LoopbackPeer.h"
 #include "engine/CEngine.h"
 
@@ -33,17 +34,6 @@ protected:
         EXPECT_EQ(link->getTransportState(), ShellLink::kSocketTransport);
         EXPECT_TRUE(peer.waitForConnection());
         return link;
-    }
-
-    template <typename Predicate>
-    static bool eventually(Predicate predicate, int timeoutMs = 2000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 2) {
-            if (predicate())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return predicate();
     }
 
     std::filesystem::path m_folder;

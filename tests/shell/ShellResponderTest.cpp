@@ -5,6 +5,8 @@
 #include "shell/IShellKeyboard.h"
 #include "shell/ShellLink.h"
 
+#include "Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,17 +16,6 @@
 #include <thread>
 
 namespace {
-
-template <typename Predicate>
-bool eventually(Predicate predicate, int timeoutMs = 2000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return predicate();
-}
 
 struct FakeKeyboard : IShellKeyboard {
     char lastKeyCharacter() const override { return key.load(); }
