@@ -50,11 +50,11 @@ struct RoundBlocks {
 };
 
 // One file rewritten every round: how the child saves a round, and how the parent reads back
-// which round a file holds (-1 for no file yet, nothing for a torn or unreadable file).
+// which round the file at path holds (-1 for no file yet, nothing for a torn or unreadable file).
 struct Saver {
     const char* file;
     void (*save)(std::int32_t round);
-    std::optional<std::int32_t> (*load)(const std::string& folder);
+    std::optional<std::int32_t> (*load)(const std::string& path);
 };
 
 void saveSaved(std::int32_t round)
@@ -66,9 +66,8 @@ void saveSaved(std::int32_t round)
     CSavedVariables::get().saveSaved();
 }
 
-std::optional<std::int32_t> loadSaved(const std::string& folder)
+std::optional<std::int32_t> loadSaved(const std::string& path)
 {
-    const std::string path = folder + "/Save.dat";
     if (!fs::exists(path))
         return -1;
     std::string bytes;
@@ -87,10 +86,10 @@ void saveJournal(std::int32_t round)
     CJournal::get().save();
 }
 
-std::optional<std::int32_t> loadJournal(const std::string& folder)
+std::optional<std::int32_t> loadJournal(const std::string& path)
 {
     CJournal journal;
-    switch (journal.loadFromPath(folder + "/Journal.dat")) {
+    switch (journal.loadFromPath(path)) {
     case JournalLoadResult::Missing: return -1;
     case JournalLoadResult::Loaded:  return journal.value(kMeter);
     default:                         return std::nullopt;
@@ -104,9 +103,8 @@ void saveGameSettings(std::int32_t round)
     settings.save();
 }
 
-std::optional<std::int32_t> loadGameSettings(const std::string& folder)
+std::optional<std::int32_t> loadGameSettings(const std::string& path)
 {
-    const std::string path = folder + "/GameSettings.dat";
     if (!fs::exists(path))
         return -1;
     std::string bytes;
@@ -128,9 +126,8 @@ void saveUserOptions(std::int32_t round)
     options.save();
 }
 
-std::optional<std::int32_t> loadUserOptions(const std::string& folder)
+std::optional<std::int32_t> loadUserOptions(const std::string& path)
 {
-    const std::string path = folder + "/User.ini";
     if (!fs::exists(path))
         return -1;
     std::string bytes;
@@ -150,10 +147,10 @@ std::optional<std::int32_t> loadUserOptions(const std::string& folder)
 }
 
 const Saver kSavers[] = {
-    { "Save.dat",         saveSaved,        loadSaved },
-    { "Journal.dat",      saveJournal,      loadJournal },
-    { "GameSettings.dat", saveGameSettings, loadGameSettings },
-    { "User.ini",         saveUserOptions,  loadUserOptions },
+    { kSaveFileName,         saveSaved,        loadSaved },
+    { kJournalFileName,      saveJournal,      loadJournal },
+    { kGameSettingsFileName, saveGameSettings, loadGameSettings },
+    { "User.ini",            saveUserOptions,  loadUserOptions },
 };
 
 void saveRound(std::int32_t round)
@@ -268,7 +265,7 @@ TEST_F(DurableSaveKillTest, EveryLoadAfterSigkillFindsTheOldOrTheNewContents)
         }
         for (const Saver& saver : kSavers) {
             SCOPED_TRACE(saver.file);
-            const std::optional<std::int32_t> found = saver.load(m_folder.string());
+            const std::optional<std::int32_t> found = saver.load((m_folder / saver.file).string());
             ASSERT_TRUE(found) << "torn or unreadable file";
             EXPECT_TRUE(*found == committed || *found == committed + 1) << "holds round " << *found;
         }
