@@ -26,7 +26,6 @@ public:
     int getHeight() const { return m_height; }
     /// Frames in the stream (its length in samples).
     long getFrameCount() const { return m_frameCount; }
-    double getFramesPerSecond() const { return m_framesPerSecond; }
     /// The stream's sample shown at a time from its start.
     long frameForTime(std::int64_t ms) const;
 

@@ -51,12 +51,9 @@ bool CVideoClip::Open(const char* locator, bool inMemory, const char* password)
     if (!openSource(locator, inMemory, password, *source))
         return false;
     const bool opened = kind == Kind::Mpeg ? openMpeg(std::move(source)) : openAvi(std::move(source));
-    if (!opened) {
+    if (!opened)
         Close();
-        return false;
-    }
-    m_locator.assign(locator, std::min<std::size_t>(std::strlen(locator), kMaxLocatorLength));
-    return true;
+    return opened;
 }
 
 // The video search order: the loose file (read whole when asked), else a package member.
@@ -286,5 +283,4 @@ void CVideoClip::Close()
     m_shownIndex = -1;
     m_elapsedMs = 0;
     m_width = m_height = 0;
-    m_locator.clear();
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 class CVideoClip {
 public:
@@ -36,8 +35,6 @@ public:
     const std::uint8_t* FramePixels() const;
     /// Bytes from one row to the next in FramePixels().
     std::int32_t FramePitch() const;
-    /// Marks the new frame as copied.
-    void frameTaken() { m_newFrame = false; }
     /// Releases the decoder and the streams; the clip can be opened again.
     void Close();
 
@@ -52,7 +49,6 @@ public:
     std::int32_t getFrameIndex() const { return m_frameIndex; }
     /// AVI: frames in the stream; MPEG: 0 (elementary streams carry no count).
     std::int32_t getFrameCount() const;
-    const std::string& getLocator() const { return m_locator; }
     CAviAudio::Kind getAudioKind() const { return m_aviAudio.getKind(); }
     /// An AVI clip's sound is playing.
     bool isSoundPlaying() const { return m_aviAudio.isPlaying(); }
@@ -90,7 +86,6 @@ private:
     std::int64_t m_elapsedMs = 0;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    std::string m_locator;
     bool m_audioEnabled = true;
 
     std::unique_ptr<ClipSource> m_mpegSource;
