@@ -10,14 +10,11 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <regex>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -93,7 +90,6 @@ private:
     bool m_connected = false;
     std::string m_bytes;
 };
-
 
 } // namespace
 
