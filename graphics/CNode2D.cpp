@@ -315,6 +315,11 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     (void)clip;   // drawn without a clip rectangle
     if (m_preDraw)
         m_preDraw(this);
+    if (!isShown() || device == nullptr || m_texture == nullptr)
+        return false;
+    video::IVideoDriver* d = device->getDriver();
+    if (d == nullptr)
+        return false;
 
     // Position and size of the destination, truncating toward zero at every conversion.
     float fx = m_x, fy = m_y;
@@ -329,12 +334,6 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     px += anchorShift(m_xAnchor, w, m_scaleX, kAnchorCentre, kAnchorRight, kAnchorLeft);
     py += anchorShift(m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
     IntRect dst{px, py, px + width, py + height};
-
-    if (!m_visible || (m_parent && !m_parent->isShown()) || device == nullptr || m_texture == nullptr)
-        return false;
-    video::IVideoDriver* d = device->getDriver();
-    if (d == nullptr)
-        return false;
 
     const bool translucent = m_opacity > 0.0f && m_opacity < 1.0f;
     const u32 alpha = translucent ? static_cast<u32>(m_opacity * 255.0f) : 255u;
