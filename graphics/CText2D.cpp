@@ -380,25 +380,21 @@ IntRect CText2D::paintTrueTypeInRect(std::uint32_t* pixels, int width, int heigh
     const int savedSize = m_size;
     const int shadowW = m_shadow ? std::abs(m_shadowDx) : 0, shadowH = m_shadow ? std::abs(m_shadowDy) : 0;
     std::vector<std::string> lines;
-    int size = m_size;
+    int size = m_size, textWidth = 0, textHeight = 0;
     for (int step = 0; step < 1024; ++step) {
         m_face->setPixelSize(size);
         lines = wrapText(*m_face, text, rect.width() - shadowW);
-        int w = 0;
+        textWidth = 0;
         for (const std::string& line : lines)
-            w = std::max(w, m_face->lineWidth(line.c_str(), line.size()));
-        const int h = static_cast<int>(lines.size()) * m_face->lineHeight();
-        if ((w + shadowW <= rect.width() && h + shadowH <= rect.height()) || size <= 2)
+            textWidth = std::max(textWidth, m_face->lineWidth(line.c_str(), line.size()));
+        textHeight = static_cast<int>(lines.size()) * m_face->lineHeight();
+        if ((textWidth + shadowW <= rect.width() && textHeight + shadowH <= rect.height()) || size <= 2)
             break;
         --size;
     }
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i)
         joined += (i ? "\n" : "") + lines[i];
-    int textWidth = 0;
-    for (const std::string& line : lines)
-        textWidth = std::max(textWidth, m_face->lineWidth(line.c_str(), line.size()));
-    const int textHeight = static_cast<int>(lines.size()) * m_face->lineHeight();
     int x = rect.left, y = rect.top;
     if (m_centre)
         x += (rect.width() - textWidth) / 2;
