@@ -3,7 +3,6 @@
 #include "graphics/GEng.h"
 
 #include "engine/CEngine.h"
-#include "graphics/CInputs.h"
 #include "graphics/CVideoDevice.h"
 #include "log/ErrorLog.h"
 #include "settings/CGameSettings.h"
@@ -166,19 +165,19 @@ bool GEng(GraphicsStartRecord* record)
 
     bool ok = true;
     const bool windowSetup = !start.noWindowSetup;
+    auto create = [&](int kind, bool setUpWindow, const IntRect* windowRect) {
+        return device.Create(kind, start.deviceWidth, start.deviceHeight, start.colourDepth, start.fullScreen,
+                             start.reserved, start.antiAlias, start.stencil, setUpWindow, windowRect);
+    };
     bool created = false;
     if (choice.automaticKind) {
         // A failed first try must not end the run when the fall-back works.
         const bool quitting = CEngine::get().isQuitting();
-        created = device.Create(kDeviceEngineFirst, start.deviceWidth, start.deviceHeight, start.colourDepth,
-                                start.fullScreen, start.reserved, start.antiAlias, start.stencil, windowSetup, nullptr)
-               || device.Create(kDeviceDirectDrawNewest, start.deviceWidth, start.deviceHeight, start.colourDepth,
-                                start.fullScreen, start.reserved, start.antiAlias, start.stencil, true, nullptr);
+        created = create(kDeviceEngineFirst, windowSetup, nullptr) || create(kDeviceDirectDrawNewest, true, nullptr);
         if (created && !quitting)
             CEngine::get().setQuit(false);
     } else {
-        created = device.Create(start.deviceKind, start.deviceWidth, start.deviceHeight, start.colourDepth, start.fullScreen,
-                                start.reserved, start.antiAlias, start.stencil, windowSetup, start.windowRect);
+        created = create(start.deviceKind, windowSetup, start.windowRect);
     }
     if (!created) {
         logError("GEng", "Failed to create video device (%d)", start.deviceKind);
