@@ -1,6 +1,8 @@
 // Parsing the simulator's options.
 #include "SimArguments.h"
 
+#include "rules/WinPlan.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +110,7 @@ std::optional<SimArguments> parseSimArguments(int argc, char** argv)
             args.rtp = static_cast<float>(real);
         } else if (!std::strcmp(option, "--stake") || !std::strcmp(option, "--base-stake")) {
             const bool base = !std::strcmp(option, "--base-stake");
-            if (!parseInteger(value(), 0, 1000000, integer) || (integer != 50 && integer != 100 && integer != 200)) {
+            if (!parseInteger(value(), 0, 1000000, integer) || stakeIndexOf(static_cast<int>(integer)) < 0) {
                 std::fprintf(stderr, "torbelle-sim: %s must be 50, 100 or 200 (pence)\n", option);
                 return std::nullopt;
             }
