@@ -84,11 +84,7 @@ bool CMp3Decoder::probeFormat()
         m_error = "no MP3 frame found";
         return false;
     }
-    m_format.channels = static_cast<std::uint16_t>(channels);
-    m_format.samplesPerSecond = static_cast<std::uint32_t>(rate);
-    m_format.bitsPerSample = 16;
-    m_format.blockAlign = static_cast<std::uint16_t>(channels * 2);
-    m_format.bytesPerSecond = m_format.samplesPerSecond * m_format.blockAlign;
+    m_format = pcmFormatOf(static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(rate), 16);
     return true;
 }
 

@@ -41,6 +41,17 @@ bool findDataLength(const std::uint8_t* bytes, std::size_t size, std::uint32_t f
 
 } // namespace
 
+PcmFormat pcmFormatOf(std::uint16_t channels, std::uint32_t samplesPerSecond, std::uint16_t bitsPerSample)
+{
+    PcmFormat format;
+    format.channels = channels;
+    format.samplesPerSecond = samplesPerSecond;
+    format.bitsPerSample = bitsPerSample;
+    format.blockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+    format.bytesPerSecond = samplesPerSecond * format.blockAlign;
+    return format;
+}
+
 WavError parseWav(const std::uint8_t* bytes, std::size_t size, WavInfo& info)
 {
     info = WavInfo{};

@@ -13,6 +13,9 @@ struct PcmFormat {
     std::uint16_t bitsPerSample = 0;
 };
 
+/// Interleaved PCM of that shape, its frame and byte rates worked out.
+PcmFormat pcmFormatOf(std::uint16_t channels, std::uint32_t samplesPerSecond, std::uint16_t bitsPerSample);
+
 /// A parsed wave file: its format and the sample bytes inside the file.
 struct WavInfo {
     PcmFormat format;

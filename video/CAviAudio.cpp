@@ -70,12 +70,9 @@ std::vector<std::uint8_t> CAviAudio::readTrackBytes(std::size_t atLeast)
 bool CAviAudio::openPcm()
 {
     const AVCodecParameters* par = m_input.context()->streams[m_stream]->codecpar;
-    PcmFormat format;
-    format.channels = static_cast<std::uint16_t>(par->ch_layout.nb_channels);
-    format.samplesPerSecond = static_cast<std::uint32_t>(par->sample_rate);
-    format.bitsPerSample = par->codec_id == AV_CODEC_ID_PCM_U8 ? 8 : 16;
-    format.blockAlign = static_cast<std::uint16_t>(format.channels * format.bitsPerSample / 8);
-    format.bytesPerSecond = format.samplesPerSecond * format.blockAlign;
+    const PcmFormat format = pcmFormatOf(static_cast<std::uint16_t>(par->ch_layout.nb_channels),
+                                         static_cast<std::uint32_t>(par->sample_rate),
+                                         par->codec_id == AV_CODEC_ID_PCM_U8 ? 8 : 16);
     const std::vector<std::uint8_t> track = readTrackBytes(SIZE_MAX);
     if (track.empty() || !m_sound.openPcm(format, track.data(), track.size()))
         return false;
