@@ -51,10 +51,7 @@ bool AudioDevice::open(int kind)
     m_kind = static_cast<AudioDeviceKind>(kind);
     setUpListener();
 
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
+    stopThread();
     const int level = threadPriorityLevel();
     m_thread = std::jthread([this, level](std::stop_token stop) {
         pthread_setname_np(pthread_self(), "audio-fades");
@@ -99,12 +96,17 @@ void AudioDevice::setUpListener()
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
 }
 
-void AudioDevice::close()
+void AudioDevice::stopThread()
 {
     if (m_thread.joinable()) {
         m_thread.request_stop();
         m_thread.join();
     }
+}
+
+void AudioDevice::close()
+{
+    stopThread();
     std::vector<CAudio*> sounds;
     {
         std::lock_guard lock(m_mutex);

@@ -67,6 +67,7 @@ private:
     bool openOutput();
     void setUpListener();
     void run(std::stop_token stop);
+    void stopThread();
 
     AudioDeviceKind m_kind = AudioDeviceKind::None;
     ALCdevice_struct* m_device = nullptr;
