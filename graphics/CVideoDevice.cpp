@@ -48,6 +48,15 @@ constexpr std::array<EngineDriver, 3> kEngineDrivers{{
     {kDeviceOpenGL, "OpenGL", video::EDT_OPENGL, true},
 }};
 
+/// True when a node blinking with that period is due to flip; the next flip is then a period on.
+bool blinkDue(float periodSeconds, std::int64_t& nextBlinkMicros, std::int64_t nowMicros)
+{
+    if (periodSeconds == 0.0f || nowMicros < nextBlinkMicros)
+        return false;
+    nextBlinkMicros = nowMicros + static_cast<std::int64_t>(periodSeconds * kMicrosPerSecond);
+    return true;
+}
+
 /// Adds fn when absent (true) or removes it (false), keeping the order of the rest.
 bool toggle(CVideoDevice::FrameCallback* list, int& count, CVideoDevice::FrameCallback fn)
 {
@@ -330,20 +339,16 @@ bool CVideoDevice::BeginFrame()
 
 void CVideoDevice::blink2D(CNode2D* node, std::int64_t nowMicros)
 {
-    if (node->m_blinkPeriod == 0.0f || nowMicros < node->m_nextBlink)
-        return;
-    node->m_nextBlink = nowMicros + static_cast<std::int64_t>(node->m_blinkPeriod * kMicrosPerSecond);
-    node->m_visible = !node->m_visible;
+    if (blinkDue(node->m_blinkPeriod, node->m_nextBlink, nowMicros))
+        node->m_visible = !node->m_visible;
 }
 
 void CVideoDevice::run3DNodes(std::int64_t nowMicros)
 {
     for (std::size_t i = 0; i < m_nodes3D.size(); ++i) {
         CNode3D* node = m_nodes3D[i];
-        if (node->m_blinkPeriod != 0.0f && nowMicros >= node->m_nextBlink) {
-            node->m_nextBlink = nowMicros + static_cast<std::int64_t>(node->m_blinkPeriod * kMicrosPerSecond);
+        if (blinkDue(node->m_blinkPeriod, node->m_nextBlink, nowMicros))
             node->Show(!node->IsVisible());
-        }
         if (m_physics.m_enabled && node->m_physics)
             m_physics.copyToNode(node->m_physics, node);
     }
