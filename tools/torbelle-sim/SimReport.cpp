@@ -8,7 +8,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -155,7 +154,7 @@ std::string formatTextReport(const SimTotals& totals, const std::string& varsFol
             appendf(out, "%.1f ", totals.cycles[i]);
         out += totals.cycles.size() > shown ? "...\n" : "\n";
     } else {
-        out += "Cycles          none completed (2000 plays each)\n";
+        appendf(out, "Cycles          none completed (%d plays each)\n", kCyclePlays);
     }
     out += "Journal offers and errors:\n";
     for (const std::string& name : totals.elementOrder) {
