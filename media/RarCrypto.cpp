@@ -60,6 +60,23 @@ std::map<Rar5CacheKey, Rar5Keys> g_rar5Cache;
 std::map<Rar3CacheKey, Rar3Keys> g_rar3Cache;
 inline constexpr std::size_t kMaxCachedKeys = 64;
 
+/// The keys cached under cacheKey, else derive()'s, stored for next time.
+template <typename CacheKey, typename Keys, typename Derive>
+Keys cachedKeys(std::map<CacheKey, Keys>& cache, const CacheKey& cacheKey, Derive derive)
+{
+    {
+        std::lock_guard lock(g_cacheMutex);
+        if (auto it = cache.find(cacheKey); it != cache.end())
+            return it->second;
+    }
+    const Keys keys = derive();
+    std::lock_guard lock(g_cacheMutex);
+    if (cache.size() >= kMaxCachedKeys)
+        cache.clear();
+    cache.emplace(cacheKey, keys);
+    return keys;
+}
+
 std::u16string utf16FromUtf8(const std::string& text)
 {
     std::u16string out;
@@ -145,18 +162,8 @@ Rar5Keys deriveRar5KeysUncached(const std::string& password, const Rar5Salt& sal
 
 Rar5Keys deriveRar5Keys(const std::string& password, const Rar5Salt& salt, int kdfCount)
 {
-    const Rar5CacheKey cacheKey{password, salt, kdfCount};
-    {
-        std::lock_guard lock(g_cacheMutex);
-        if (auto it = g_rar5Cache.find(cacheKey); it != g_rar5Cache.end())
-            return it->second;
-    }
-    const Rar5Keys keys = deriveRar5KeysUncached(password, salt, kdfCount);
-    std::lock_guard lock(g_cacheMutex);
-    if (g_rar5Cache.size() >= kMaxCachedKeys)
-        g_rar5Cache.clear();
-    g_rar5Cache.emplace(cacheKey, keys);
-    return keys;
+    return cachedKeys(g_rar5Cache, Rar5CacheKey{password, salt, kdfCount},
+                      [&] { return deriveRar5KeysUncached(password, salt, kdfCount); });
 }
 
 Rar3Keys deriveRar3KeysUncached(const std::string& password, const std::uint8_t* salt8)
@@ -198,17 +205,7 @@ Rar3Keys deriveRar3Keys(const std::string& password, const std::uint8_t* salt8)
 {
     Rar3CacheKey cacheKey{password, {}};
     std::memcpy(cacheKey.second.data(), salt8, 8);
-    {
-        std::lock_guard lock(g_cacheMutex);
-        if (auto it = g_rar3Cache.find(cacheKey); it != g_rar3Cache.end())
-            return it->second;
-    }
-    const Rar3Keys keys = deriveRar3KeysUncached(password, salt8);
-    std::lock_guard lock(g_cacheMutex);
-    if (g_rar3Cache.size() >= kMaxCachedKeys)
-        g_rar3Cache.clear();
-    g_rar3Cache.emplace(cacheKey, keys);
-    return keys;
+    return cachedKeys(g_rar3Cache, cacheKey, [&] { return deriveRar3KeysUncached(password, salt8); });
 }
 
 void clearRarKeyCache()
