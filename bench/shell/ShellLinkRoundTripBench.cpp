@@ -1,5 +1,6 @@
 // Round trip of a request sent with wait to the cabinet simulator (or, when it is not built beside
 // this program, to an in-process shell), and the link thread's cost while idle.
+#include "shell/ShellFraming.h"
 #include "shell/ShellLink.h"
 #include "shell/ShellRequest.h"
 
@@ -89,11 +90,7 @@ private:
                 const auto request = parseShellRequest(body);
                 if (!request)
                     continue;
-                std::string reply(1, '\x02');
-                reply += std::to_string(request->id);
-                reply += '/';
-                reply += request->command;
-                reply += "?credit=0\x03";
+                const std::string reply = frameRequest(request->id, std::string(request->command) + "?credit=0");
                 ::send(game, reply.data(), reply.size(), MSG_NOSIGNAL);
             }
         }
