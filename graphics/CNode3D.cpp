@@ -28,6 +28,21 @@ bool startsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// A texture's name as the engine keeps it (made absolute) or as the game or model file gave it;
+// a text may name it either way.
+bool textureNamedBy(const video::ITexture* texture, const char* text)
+{
+    const char* engineName = texture->getName().getPath().c_str();
+    return startsWithNoCase(text, engineName) || startsWithNoCase(text, nameAsTheGameGaveIt(engineName).c_str());
+}
+
+// Whether a texture's name, either way, begins with the prefix.
+bool textureNameBegins(const video::ITexture* texture, const char* prefix)
+{
+    const char* engineName = texture->getName().getPath().c_str();
+    return startsWithNoCase(engineName, prefix) || startsWithNoCase(nameAsTheGameGaveIt(engineName).c_str(), prefix);
+}
+
 bool isPackLocator(const char* locator) { return std::strstr(locator, ".tid>>") || std::strstr(locator, ".TID>>"); }
 
 } // namespace
@@ -278,7 +293,7 @@ int CNode3D::FindMaterial(const char* text, int firstIndex) const
     const u32 count = m_node->getMaterialCount();
     for (u32 i = static_cast<u32>(std::max(firstIndex, 0)); i < count; ++i) {
         const video::ITexture* texture = m_node->getMaterial(i).getTexture(0);
-        if (texture && startsWithNoCase(text, nameAsTheGameGaveIt(texture->getName().getPath().c_str()).c_str()))
+        if (texture && textureNamedBy(texture, text))
             return static_cast<int>(i);
     }
     return -1;
@@ -295,8 +310,7 @@ bool CNode3D::SetMaterialLook(const MaterialLook& look)
             bool allMatch = true;
             for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
                 if (const video::ITexture* t = material.getTexture(layer))
-                    allMatch = allMatch && startsWithNoCase(nameAsTheGameGaveIt(t->getName().getPath().c_str()).c_str(),
-                                                            look.texturePrefix);
+                    allMatch = allMatch && textureNameBegins(t, look.texturePrefix);
             if (!allMatch)
                 continue;
         }
