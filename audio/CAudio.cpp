@@ -147,7 +147,10 @@ bool CAudio::openMp3(std::vector<std::uint8_t> bytes, const char* locator)
 void CAudio::play()
 {
     if (hasStaticBuffer()) {
-        restartStaticAt(m_paused ? m_pausedPosition : 0);
+        alSourceStop(m_alSource);
+        alSourcei(m_alSource, AL_LOOPING, m_looping.load() ? AL_TRUE : AL_FALSE);
+        alSourcei(m_alSource, AL_BYTE_OFFSET, m_paused ? static_cast<ALint>(m_pausedPosition) : 0);
+        alSourcePlay(m_alSource);
         m_paused = false;
         return;
     }
@@ -280,25 +283,6 @@ std::uint32_t CAudio::getPlayPosition() const
     return static_cast<std::uint32_t>(offset);
 }
 
-void CAudio::playFrom(std::uint32_t bytes)
-{
-    m_paused = false;
-    if (!hasStaticBuffer()) {
-        play();   // a streamed sound starts from its beginning
-        return;
-    }
-    if (m_format.blockAlign > 1)
-        bytes -= bytes % m_format.blockAlign;
-    restartStaticAt(bytes < m_dataLength ? bytes : 0);
-}
-
-void CAudio::restartStaticAt(std::uint32_t bytes)
-{
-    alSourceStop(m_alSource);
-    alSourcei(m_alSource, AL_LOOPING, m_looping.load() ? AL_TRUE : AL_FALSE);
-    alSourcei(m_alSource, AL_BYTE_OFFSET, static_cast<ALint>(bytes));
-    alSourcePlay(m_alSource);
-}
 
 void CAudio::release()
 {

@@ -53,8 +53,6 @@ public:
     float getAttenuation() const;
     /// Play position in bytes of sample data (static buffers).
     std::uint32_t getPlayPosition() const;
-    /// Plays from a byte position (a clip resuming its sound); streamed sounds start over.
-    void playFrom(std::uint32_t bytes);
 
     /// The device thread's fade step; the device's fade mutex is held.
     void stepFade(std::int64_t nowMicros);
@@ -68,8 +66,6 @@ private:
     bool makeStaticBuffer(const std::uint8_t* samples, std::size_t size);
     bool makeWavePlayer(const std::uint8_t* samples, std::size_t size);
     void applyAttenuation(float attenuation);
-    /// Static buffers: plays from a byte offset with the looping flag as it stands.
-    void restartStaticAt(std::uint32_t bytes);
     bool hasStaticBuffer() const { return m_alSource != 0; }
 
     Type m_type = Type::None;

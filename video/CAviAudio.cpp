@@ -106,10 +106,10 @@ void CAviAudio::readAhead()
         m_decoder->finishFeeding();
 }
 
-void CAviAudio::play(std::uint32_t fromByte)
+void CAviAudio::play()
 {
     if (m_kind == Kind::Pcm)
-        m_sound.playFrom(fromByte);
+        m_sound.play();   // never paused, so from the first sample
     else if (m_kind == Kind::Mp3)
         m_player->start(false, threadPriorityLevel());
 }

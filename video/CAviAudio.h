@@ -25,8 +25,8 @@ public:
     void close();
     Kind getKind() const { return m_kind; }
 
-    /// Plays from the start (or, for PCM, from a byte position).
-    void play(std::uint32_t fromByte = 0);
+    /// Plays from the start.
+    void play();
     void stop();
     bool isPlaying() const;
     /// Reads the next second's worth of an MP3 track into its decoder (each displayed frame).
