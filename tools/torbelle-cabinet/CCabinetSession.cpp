@@ -61,9 +61,9 @@ std::vector<std::string> CCabinetSession::handle(const std::string& body)
     if (command == "ini") {
         out.push_back(initialisationReply(request->id));
     } else if (command == "newp") {
-        out = startPlay(request->id, fields);
+        out.push_back(startPlay(request->id, fields));
     } else if (command == "endp") {
-        out = endPlay(request->id, fields);
+        out.push_back(endPlay(request->id, fields));
     } else if (command == "sops") {
         setLamps(fields);
         out.push_back(reply(request->id, "sops"));
@@ -86,20 +86,20 @@ std::vector<std::string> CCabinetSession::handle(const std::string& body)
 }
 
 // A stake that the wallet cannot cover is refused with play id -1; no money moves.
-std::vector<std::string> CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
+std::string CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
 {
     const std::int32_t spend = numberField(fields, "spend", 0);
     const std::optional<std::int32_t> playId = m_wallet.takeStake(spend);
-    return { reply(id, "newp", "pId=" + std::to_string(playId ? *playId : -1)) };
+    return reply(id, "newp", "pId=" + std::to_string(playId ? *playId : -1));
 }
 
-std::vector<std::string> CCabinetSession::endPlay(std::int32_t id, const std::string& fields)
+std::string CCabinetSession::endPlay(std::int32_t id, const std::string& fields)
 {
     const std::int32_t playId = numberField(fields, "pId", -1);
     const std::int32_t win = numberField(fields, "win", 0);
     if (!m_wallet.payWin(playId, win))
         note("! win refused: " + std::to_string(win));
-    return { reply(id, "endp", "pId=" + std::to_string(playId)) };
+    return reply(id, "endp", "pId=" + std::to_string(playId));
 }
 
 void CCabinetSession::setLamps(const std::string& fields)

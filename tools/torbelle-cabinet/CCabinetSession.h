@@ -50,8 +50,8 @@ public:
 private:
     std::string reply(std::int32_t id, const std::string& command, const std::string& fields = "") const;
     std::string initialisationReply(std::int32_t id) const;
-    std::vector<std::string> startPlay(std::int32_t id, const std::string& fields);
-    std::vector<std::string> endPlay(std::int32_t id, const std::string& fields);
+    std::string startPlay(std::int32_t id, const std::string& fields);
+    std::string endPlay(std::int32_t id, const std::string& fields);
     void setLamps(const std::string& fields);
 
     const CabinetConfig& m_config;
