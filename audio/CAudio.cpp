@@ -5,7 +5,6 @@
 #include "audio/AudioVolume.h"
 #include "audio/CMp3Decoder.h"
 #include "audio/CStreamPlayer.h"
-#include "settings/ThreadPriority.h"
 #include "log/ErrorLog.h"
 #include "media/MediaKind.h"
 #include "media/MediaReaders.h"
@@ -163,7 +162,7 @@ void CAudio::play()
         if (m_player->isRunning())
             return;
     }
-    m_player->start(m_looping.load(), threadPriorityLevel());
+    m_player->start(m_looping.load());
 }
 
 void CAudio::playLooping()

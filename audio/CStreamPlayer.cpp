@@ -46,7 +46,7 @@ void CStreamPlayer::releaseDevice()
     }
 }
 
-bool CStreamPlayer::start(bool looping, int priorityLevel)
+bool CStreamPlayer::start(bool looping)
 {
     stop();
     if (!makeDeviceObjects() || !m_source->rewind())
@@ -55,6 +55,7 @@ bool CStreamPlayer::start(bool looping, int priorityLevel)
     m_paused.store(false);
     m_freeBuffers.assign(m_alBuffers.begin(), m_alBuffers.end());
     m_running.store(true);
+    const int priorityLevel = threadPriorityLevel();   // options are read on the owner's thread
     m_thread = std::jthread([this, priorityLevel](std::stop_token stop) { run(stop, priorityLevel); });
     return true;
 }

@@ -19,9 +19,9 @@ public:
     CStreamPlayer(const CStreamPlayer&) = delete;
     CStreamPlayer& operator=(const CStreamPlayer&) = delete;
 
-    /// Ends any running playback and plays from the first sample; false without an open device
-    /// or with a format OpenAL cannot play.
-    bool start(bool looping, int priorityLevel);
+    /// Ends any running playback and plays from the first sample, on a thread at the options'
+    /// priority; false without an open device or with a format OpenAL cannot play.
+    bool start(bool looping);
     /// Ends playback and waits for the thread.
     void stop();
     void pause();

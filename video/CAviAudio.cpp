@@ -4,7 +4,6 @@
 #include "audio/AudioDevice.h"
 #include "audio/CMp3Decoder.h"
 #include "audio/CStreamPlayer.h"
-#include "settings/ThreadPriority.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -111,7 +110,7 @@ void CAviAudio::play()
     if (m_kind == Kind::Pcm)
         m_sound.play();   // never paused, so from the first sample
     else if (m_kind == Kind::Mp3)
-        m_player->start(false, threadPriorityLevel());
+        m_player->start(false);
 }
 
 void CAviAudio::stop()
