@@ -308,8 +308,9 @@ TEST_F(RarPackageTest, Blake2HashedMembersAreChecked)
         writeTestFile(path, variant);
         MediaBytes bytes;
         EXPECT_EQ(readPackageMember(path, "h.txt", "", bytes), status);
-        if (status == PackageStatus::Ok)
+        if (status == PackageStatus::Ok) {
             EXPECT_EQ(textOf(bytes), contents);
+        }
     }
 }
 
