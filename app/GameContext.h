@@ -1,0 +1,58 @@
+// The game's one context: the play record, the rules, the reels, the shell link and the
+// presentation. The game start makes it; the halves of the main cycle and every state work on it.
+#pragma once
+
+#include "app/CShellMoney.h"
+#include "presentation/PresentationContext.h"
+#include "presentation/WinPlanPanel.h"
+#include "rules/PlayRecord.h"
+#include "rules/ReelSet.h"
+#include "rules/RulesContext.h"
+#include "shell/ShellLink.h"
+
+#include <array>
+#include <memory>
+
+/// The feature to be played and paid: its total, kind (-1 none), prize and the parts it is split into.
+struct FeatureRecord {
+    int total = 0;
+    int kind = -1;
+    int prize = 0;
+    int parts = 0;
+};
+
+/// The game's own play fields, beside the rules' PlayRecord. Start values as the scene set-up gives them.
+struct GameRecord {
+    int repeatPending = 0;                 // feature repeats still to play
+    std::array<int, 2> jackpotRepeat{};    // the jackpot repeat pair (cleared: both 0)
+    int nudgeHintCount = 0;                // the nudges given to the player
+    WinInfo nudgeHint;                     // the best win those nudges reach
+    FeatureRecord feature;
+};
+
+class GameContext {
+public:
+    /// Wires the rules and the presentation to a created shell link (the link lives as long as this).
+    GameContext(std::unique_ptr<ShellLink> shell, ReelThread reelThread = ReelThread::Run);
+    ~GameContext();
+    GameContext(const GameContext&) = delete;
+    GameContext& operator=(const GameContext&) = delete;
+
+    ShellLink& shell() { return *m_shell; }
+    RulesContext& rules() { return m_rules; }
+    PlayRecord& record() { return m_record; }
+    GameRecord& game() { return m_game; }
+    ReelSet& reels() { return m_reels; }
+    ScreenFlags& flags() { return m_flags; }
+
+private:
+    std::unique_ptr<ShellLink> m_shell;
+    CShellMoney m_money;
+    PlayRecord m_record;
+    GameRecord m_game;
+    ReelSet m_reels;
+    ScreenFlags m_flags;
+    CGamePresentation m_presentation;
+    RulesContext m_rules;
+    PresentationContext m_view;
+};

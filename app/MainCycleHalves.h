@@ -1,0 +1,34 @@
+// The two halves of the main cycle. Each runs one frame step at a time, so the loop (and a test
+// on the manual clock) drives it: begin frame, stepFrame, end frame, clear edges.
+#pragma once
+
+class GameContext;
+
+/// While the player has no playable money: reels flicker, messages cycle, lamps chase.
+class AttractHalf {
+public:
+    explicit AttractHalf(GameContext& game) : m_game(game) {}
+
+    /// Entry work; false when the half returns at once (the hand-over rule holds already).
+    bool begin();
+    /// One frame; false once the half is over (money to play, or the quit flag).
+    bool stepFrame();
+    /// Puts every picture and lamp it touched back as the in-credit half expects.
+    void end();
+
+private:
+    GameContext& m_game;
+};
+
+/// While the player has money in the machine: the play state machine, one step a frame.
+class InCreditHalf {
+public:
+    explicit InCreditHalf(GameContext& game) : m_game(game) {}
+
+    bool begin();
+    bool stepFrame();
+    void end();
+
+private:
+    GameContext& m_game;
+};

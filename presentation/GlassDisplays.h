@@ -1,0 +1,17 @@
+// The painted glass displays (credit, bank, message line, return percentage) and the message
+// operations every flow uses.
+#pragma once
+
+class CNode2D;
+
+/// Shows a message for seconds (negative: until cleared or replaced); no format clears it.
+void showMessage(float seconds, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void clearMessage();
+/// The message swells and settles once over period seconds.
+void pulseMessage(float period);
+
+/// Per-frame functions of "Glass#Credit", "Glass#Bank", "Glass#Message" and "Rtp#Message".
+bool creditGlassFrame(CNode2D* node);
+bool bankGlassFrame(CNode2D* node);
+bool messageGlassFrame(CNode2D* node);
+bool rtpGlassFrame(CNode2D* node);

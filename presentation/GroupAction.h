@@ -1,0 +1,28 @@
+// The operation codes handed to the media groups, and the small per-frame functions of the flows.
+#pragma once
+
+class CNode2D;
+
+/// Group action codes (the amount's meaning depends on the code).
+enum GroupActionCode : int {
+    kGroupHide = 0,
+    kGroupShow = 1,
+    kGroupOpacity = 2,          // amount / 1000
+    kGroupFadeOut = 3,          // over amount / 1000 s
+    kGroupFadeIn = 4,
+    kGroupReset = 5,
+    kGroupCall = 8,             // amount is a function of the node
+    kGroupBlink = 9,            // period amount / 1000 s
+    kGroupModelHide = 16777216,
+    kGroupModelShow = 16777217,
+    kGroupModelScale = 16777218,
+    kGroupModelReset = 16777219,
+};
+
+/// The function handed to CMediaLibrary::ForEachInGroup.
+void groupAction(void* node, float amount, int code);
+
+bool playAnimationsFrame(CNode2D* node);
+bool nudgeButtonsFrame(CNode2D* node);
+bool repeatNoFrame(CNode2D* node);
+bool oppositeFrame(CNode2D* node);
