@@ -30,6 +30,15 @@ static_assert(sizeof(CycleState) == 104);
 enum AwardKind : int { kAwardReel = 1, kAwardFeature = 2 };
 
 inline constexpr int kCyclePlays = 2000;
+/// The largest base stake whose feature budget the prizes fixed in pence can spend as they are;
+/// a larger base (a budget four times that of base 50 with prizes of the same size) scales them.
+inline constexpr int kLargestPrizeBase = 100;
+
+/// A play's weight in base-stake plays: its stake over the base stake that budgets the cycles.
+struct StakeWeight {
+    int stake = 1;
+    int base = 1;
+};
 
 class CPayoutCycles {
 public:
@@ -47,10 +56,21 @@ public:
     void awardWin(int amount, int kind, int index);
     /// Makes the selected stake the play stake, counts and charges the play, asks the shell.
     bool startOfPlay();
-    /// Advances the current cycle; at its end carries what is left into the next.
+    /// Advances the cycles by the play's weight in base-stake plays (a 200p play at base 50 is
+    /// four); at a cycle's end carries what is left into the next.
     void endOfPlay();
     /// The prize offered when a win is exchanged (mode 0 or 1).
     int exchangeValue(int mode, int base);
+
+    /// The play stake's weight; 1 when either stake is unknown.
+    StakeWeight stakeWeight() const;
+    /// A prize amount fixed in pence (trail prizes, exchange values, the fall-back feature),
+    /// scaled to the play stake so that features spend the same share of the budget at every
+    /// stake: by the stake over the base stake, a base above kLargestPrizeBase counting as that.
+    /// 1:1 for plays at a base stake of 50 or 100.
+    int scaledPence(int pence) const;
+    /// Cycles completed since this object was made (the simulator's per-cycle figures).
+    std::int64_t cyclesCompleted() const { return m_cyclesCompleted; }
 
     CycleState& state() { return m_state; }
     CycleState& initialState() { return m_initial; }
@@ -74,6 +94,7 @@ private:
     void chooseRestingStops();
     void payReelWin(int amount, int winIndex);
     void payFeature(int amount, int feature);
+    void advanceOnePlay();
     void applyCarry(std::int32_t carryReel, std::int32_t carryFeature);
 
     RulesContext& m_context;
@@ -81,4 +102,8 @@ private:
     CycleState m_initial;
     std::array<std::int32_t, 3> m_restingStops{};
     bool m_saveOnReset = true;
+    // Stake money not yet worth a whole base-stake play. Not saved: at most one base-stake
+    // play of pacing is lost when the game restarts, and no money.
+    std::int64_t m_progressPence = 0;
+    std::int64_t m_cyclesCompleted = 0;
 };

@@ -77,29 +77,31 @@ TEST(PlaySimulatorTest, EveryPlayIsOneTheWinPlanAllowsAndTheJournalAgrees)
         EXPECT_EQ(journal.value("CashGrab", "Cash") + journal.value("LootShoot", "Cash") + journal.value("Torbelle", "Cash"), feature);
         EXPECT_EQ(machine.shell().totalWon(), reel + feature);
         EXPECT_EQ(journal.value("Invalid GameWin"), 0);
-        EXPECT_EQ(machine.cycleReturns().size(), static_cast<std::size_t>(kPlays / kCyclePlays));
+        // Each play counts as stake / 50 plays of the cycle (the default base stake is 50).
+        EXPECT_EQ(machine.cycleReturns().size(), static_cast<std::size_t>(kPlays / kCyclePlays * c.stake / 50));
     }
 }
 
-TEST(PlaySimulatorTest, PaysBackTheShellsPercentageOfTheBaseStake)
+TEST(PlaySimulatorTest, PaysBackTheShellsPercentageAtEveryStake)
 {
-    // The banks carry over, so the return over whole cycles follows the budget closely; a stake
-    // above the base stake gets the same budget, so proportionally less.
-    struct Case { int stake; float rtp; double expected; };
-    const Case cases[] = { { 50, 78.0f, 78.0 }, { 50, 92.0f, 92.0 }, { 100, 78.0f, 39.0 } };
+    // The banks carry over, so the return over whole cycles follows the budget closely; a play
+    // away from the base stake counts in base-stake plays, so it gets the same percentage.
+    struct Case { int stake; int baseStake; float rtp; };
+    const Case cases[] = { { 50, 50, 78.0f }, { 50, 50, 92.0f }, { 100, 50, 78.0f }, { 50, 100, 85.0f } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stake << " at " << c.rtp);
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake << ", " << c.rtp << " %");
         SimulatorOptions options;
         options.stake = c.stake;
+        options.baseStake = c.baseStake;
         options.returnPercentage = c.rtp;
         options.seed = 12345;
         CPlaySimulator machine(options);
         const RunFigures figures = runPlays(machine, 100000);
-        EXPECT_NEAR(100.0 * static_cast<double>(figures.paid) / static_cast<double>(figures.staked), c.expected, 1.5);
+        EXPECT_NEAR(100.0 * static_cast<double>(figures.paid) / static_cast<double>(figures.staked), c.rtp, 1.5);
         double lowest = 1e9;
         for (double cycleReturn : machine.cycleReturns())
             lowest = std::min(lowest, cycleReturn);
-        EXPECT_GT(lowest, c.expected - 15.0) << "no cycle starves the player";
+        EXPECT_GT(lowest, c.rtp - 15.0) << "no cycle starves the player";
     }
 }
 
