@@ -255,8 +255,10 @@ StakeWeight CPayoutCycles::stakeWeight() const
 
 int CPayoutCycles::scaledPence(int pence) const
 {
-    const StakeWeight weight = stakeWeight();
-    return saturate(std::int64_t{ pence } * weight.stake / std::min(weight.base, kLargestPrizeBase));
+    const int stake = m_context.playStake();
+    if (stake <= 0)
+        return pence;
+    return saturate(std::int64_t{ pence } * stake / kPrizeStake);
 }
 
 void CPayoutCycles::endOfPlay()

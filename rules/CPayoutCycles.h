@@ -30,9 +30,8 @@ static_assert(sizeof(CycleState) == 104);
 enum AwardKind : int { kAwardReel = 1, kAwardFeature = 2 };
 
 inline constexpr int kCyclePlays = 2000;
-/// The largest base stake whose feature budget the prizes fixed in pence can spend as they are;
-/// a larger base (a budget four times that of base 50 with prizes of the same size) scales them.
-inline constexpr int kLargestPrizeBase = 100;
+/// The stake the prizes fixed in pence are sized for: a play at another stake scales them.
+inline constexpr int kPrizeStake = 50;
 
 /// A play's weight in base-stake plays: its stake over the base stake that budgets the cycles.
 struct StakeWeight {
@@ -62,12 +61,10 @@ public:
     /// The prize offered when a win is exchanged (mode 0 or 1).
     int exchangeValue(int mode, int base);
 
-    /// The play stake's weight; 1 when either stake is unknown.
-    StakeWeight stakeWeight() const;
     /// A prize amount fixed in pence (trail prizes, exchange values, the fall-back feature),
-    /// scaled to the play stake so that features spend the same share of the budget at every
-    /// stake: by the stake over the base stake, a base above kLargestPrizeBase counting as that.
-    /// 1:1 for plays at a base stake of 50 or 100.
+    /// scaled by the play stake over kPrizeStake. The budget of a play is in proportion to its
+    /// stake and features come at about the same rate at every stake, so only prizes in
+    /// proportion to the stake spend the feature bank; at base 50 this is the play's weight.
     int scaledPence(int pence) const;
     /// Cycles completed since this object was made (the simulator's per-cycle figures).
     std::int64_t cyclesCompleted() const { return m_cyclesCompleted; }
@@ -89,6 +86,8 @@ public:
     void installAsResetAction();
 
 private:
+    /// The play stake's weight; 1 when either stake is unknown.
+    StakeWeight stakeWeight() const;
     int currentIndex() const;
     bool jackpotAllowed() const;
     void chooseRestingStops();

@@ -336,12 +336,11 @@ TEST_F(PayoutCyclesTest, PrizesFixedInPenceScaleWithTheStake)
     struct Case { int stake; int baseStake; int scaled400; };
     const Case cases[] = {
         {  50,  50,  400 },
-        { 100, 100,  400 },
         { 100,  50,  800 },
         { 200,  50, 1600 },
-        {  50, 100,  200 },
-        { 200, 200,  800 },   // a base above 100 counts as 100
-        {  50, 200,  200 },
+        {  50, 100,  400 },   // the prizes follow the play's own stake, whatever the base
+        { 100, 100,  800 },
+        { 200, 200, 1600 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
@@ -350,7 +349,7 @@ TEST_F(PayoutCyclesTest, PrizesFixedInPenceScaleWithTheStake)
         CPlaySimulator machine(options);
         machine.context().setPlayStake(c.stake);
         EXPECT_EQ(machine.cycles().scaledPence(400), c.scaled400);
-        // A due exchange of mode 0 draws from 400..1900 pence at the base stake, scaled.
+        // A due exchange of mode 0 draws from 400..1900 pence for a 50p play, scaled.
         machine.cycles().current().played = 1800;   // 90 %: the feature is always due
         for (int i = 0; i < 200; ++i) {
             const int value = machine.cycles().exchangeValue(0, 500);
