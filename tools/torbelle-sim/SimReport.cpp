@@ -53,6 +53,24 @@ double percent(std::int64_t part, std::int64_t whole)
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
+struct MeterCheck {
+    const char* element;
+    std::int64_t counted;   // what the machines counted, in 64 bits
+};
+
+std::array<MeterCheck, 3> meterChecks(const SimTotals& totals)
+{
+    return {{ { "CashIn", totals.staked },
+              { "CashOut", totals.paidReel + totals.paidFeature },
+              { "Total Game Plays", totals.plays } }};
+}
+
+/// A meter holds its count modulo 2^32; the machines' meters add up the same way.
+bool agreesAsMetersCount(std::int64_t meter, std::int64_t counted)
+{
+    return static_cast<std::uint32_t>(meter) == static_cast<std::uint32_t>(counted);
+}
+
 } // namespace
 
 void SimTotals::add(CPlaySimulator& machine)
@@ -80,28 +98,6 @@ std::int64_t SimTotals::journalTotal(const char* element) const
     const auto found = journal.find(element);
     return found == journal.end() ? 0 : found->second;
 }
-
-namespace {
-
-struct MeterCheck {
-    const char* element;
-    std::int64_t counted;   // what the machines counted, in 64 bits
-};
-
-std::array<MeterCheck, 3> meterChecks(const SimTotals& totals)
-{
-    return {{ { "CashIn", totals.staked },
-              { "CashOut", totals.paidReel + totals.paidFeature },
-              { "Total Game Plays", totals.plays } }};
-}
-
-/// A meter holds its count modulo 2^32; the machines' meters add up the same way.
-bool agreesAsMetersCount(std::int64_t meter, std::int64_t counted)
-{
-    return static_cast<std::uint32_t>(meter) == static_cast<std::uint32_t>(counted);
-}
-
-} // namespace
 
 bool SimTotals::journalAgrees() const
 {
@@ -193,7 +189,7 @@ std::string formatTextReport(const SimTotals& totals, const std::string& varsFol
             appendf(out, "%.1f ", totals.cycles[i]);
         out += totals.cycles.size() > shown ? "...\n" : "\n";
     } else {
-        appendf(out, "Cycles          none completed (%d plays each)\n", kCyclePlays);
+        appendf(out, "Cycles          none completed (%d base-stake plays each)\n", kCyclePlays);
     }
     out += "Journal offers and errors:\n";
     for (const std::string& name : totals.elementOrder) {
