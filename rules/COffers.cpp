@@ -278,8 +278,8 @@ void COffers::offerReelWin(bool due)
 
 int COffers::drawTrailPrize(int tier)
 {
-    const int minimum = kTierMinimum[tier];
-    const int maximum = kTierMaximum[tier];
+    const int minimum = m_cycles.scaledPence(kTierMinimum[tier]);
+    const int maximum = m_cycles.scaledPence(kTierMaximum[tier]);
     const int bank = m_cycles.current().featureBank;
     if (bank < minimum)
         return 0;

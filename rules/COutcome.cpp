@@ -125,6 +125,17 @@ void COutcome::placeRowOnReel(const WinPlanEntry& row, int winIndex, int reel, R
     }
 }
 
+bool COutcome::trailOfferPlansFeature() const
+{
+    const OfferRecords& o = m_context.record().offers;
+    for (const TrailOffer* offer : { &o.trailWinHold, &o.trailWinNudge, &o.trailWinDropIn, &o.trailFour })
+        if (offer->set && offer->prize > 0)
+            return true;
+    return false;
+}
+
+// The trail fills only through a trail offer, which plans the feature's prize: a line that
+// fills it without one would start a feature from nothing and lose the offered line win.
 bool COutcome::trailCheckPasses(const ReelStops& stops) const
 {
     const int trail = m_context.record().trail.position;
@@ -135,7 +146,9 @@ bool COutcome::trailCheckPasses(const ReelStops& stops) const
         if (running == kTrailBonusPosition)
             hitsFour = true;
     }
-    return !hitsFour || running >= kTrailFull;
+    if (running >= kTrailFull)
+        return trailOfferPlansFeature();
+    return !hitsFour;
 }
 
 bool COutcome::placeWin(int winIndex, bool checkTrail)
@@ -239,7 +252,10 @@ int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
     refreshTables();
-    const int trail = m_context.record().trail.position;
+    // The line's own numbers are on the trail before the first nudge.
+    int trail = m_context.record().trail.position;
+    for (int r = 0; r < kReelCount; ++r)
+        trail += numberAt(r, stops[r]);
     for (int k = 1; k <= n; ++k) {
         for (const NudgeShare& share : nudgeCompositions(k)) {
             int running = trail;
@@ -397,6 +413,11 @@ bool COutcome::tryNudgable()
         return false;
     const int prize = rowValue((*plan)[static_cast<std::size_t>(winIndex)], m_context.playStake());
     const bool singleCash = isSingleCashRow(winIndex);
+    ReelSet& reels = m_context.reels();
+    // A held reel does not move, so it cannot be stepped away from the win; a single cash win
+    // whose own reel is held cannot be offered this way at all.
+    if (singleCash && reels.isHeld(winIndex - kRow50p))
+        return false;
     for (int attempt = 0; attempt < kNudgableTries; ++attempt) {
         if (!placeWin(winIndex, true))
             continue;
@@ -404,7 +425,11 @@ bool COutcome::tryNudgable()
         const int n = static_cast<int>(m_context.random(4)) + 1;
         for (int step = 0; step < n; ++step) {
             // A single cash win always needs its own reel nudged first.
-            const int reel = step == 0 && singleCash ? winIndex - kRow50p : static_cast<int>(m_context.random(3));
+            int reel = winIndex - kRow50p;
+            if (step > 0 || !singleCash) {
+                do reel = static_cast<int>(m_context.random(3));
+                while (reels.isHeld(reel));
+            }
             copy[static_cast<std::size_t>(reel)] = wrapStop(copy[static_cast<std::size_t>(reel)] + 1);
         }
         findNudgeWin(copy.data(), n, &spin.nudgeTarget);

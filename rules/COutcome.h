@@ -19,13 +19,16 @@ public:
     /// A random stop of reel showing symbol (-1: one of 1..7) that leaves an unfinished trail
     /// unfinished; -1 for a reel or symbol out of range.
     int pickStop(int reel, int symbol);
-    /// Sets the targets so the line shows exactly that win; false after 128 attempts.
+    /// Sets the targets so the line shows exactly that win; false after 128 attempts. With
+    /// checkTrail the line never stands the trail on 4 on the way and fills it only when a trail
+    /// offer plans the feature's prize.
     bool placeWin(int winIndex, bool checkTrail);
     /// The best win at most maxNudges nudges reach from stops (null: the present stops).
     bool findNudgeWin(const int* stops, int maxNudges, WinInfo* out);
     /// The most trail numbers any sharing of n nudges brings onto the line.
     int maxTrailWithNudges(const int* stops, int n, bool includeLine);
-    /// True when some sharing of 1..n nudges makes the trail stand on exactly 4 on the way.
+    /// True when some sharing of 1..n nudges makes the trail stand on exactly 4 on the way; the
+    /// count starts from the trail position plus the numbers the stops already show.
     bool trailHitsFourWithNudges(const int* stops, int n);
 
 private:
@@ -49,6 +52,7 @@ private:
     bool tryReelDropIn();
     bool tryNudgable();
     void placeRowOnReel(const WinPlanEntry& row, int winIndex, int reel, ReelStops& symbols);
+    bool trailOfferPlansFeature() const;
     bool trailCheckPasses(const ReelStops& stops) const;
     void freeSearch();
     bool acceptFree(const ReelStops& stops, const WinInfo& line);

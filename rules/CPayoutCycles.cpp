@@ -244,7 +244,34 @@ bool CPayoutCycles::startOfPlay()
     return m_context.shell().startPlay(stake);
 }
 
+StakeWeight CPayoutCycles::stakeWeight() const
+{
+    const int stake = m_context.playStake();
+    const int base = m_context.shell().baseStake();
+    if (stake <= 0 || base <= 0)
+        return StakeWeight{};
+    return StakeWeight{ stake, base };
+}
+
+int CPayoutCycles::scaledPence(int pence) const
+{
+    const int stake = m_context.playStake();
+    if (stake <= 0)
+        return pence;
+    return saturate(std::int64_t{ pence } * stake / kPrizeStake);
+}
+
 void CPayoutCycles::endOfPlay()
+{
+    const StakeWeight weight = stakeWeight();
+    m_progressPence += weight.stake;
+    while (m_progressPence >= weight.base) {
+        m_progressPence -= weight.base;
+        advanceOnePlay();
+    }
+}
+
+void CPayoutCycles::advanceOnePlay()
 {
     CycleRecord& cycle = current();
     if (std::int64_t{ cycle.played } + 1 < cycle.length) {
@@ -252,6 +279,7 @@ void CPayoutCycles::endOfPlay()
         return;
     }
     cycle.played = 0;
+    ++m_cyclesCompleted;
     const std::int32_t carryReel = cycle.reelBank;
     const std::int32_t carryFeature = cycle.featureBank;
     if (++m_state.currentCycle >= m_state.cycleCount) {
@@ -287,14 +315,14 @@ int CPayoutCycles::exchangeValue(int mode, int base)
     int value = 0;
     if (mode == 0) {
         if (due) {
-            value = (static_cast<int>(m_context.random(1501)) + 400) / 100 * 100;
+            value = (static_cast<int>(m_context.random(nonNegative(scaledPence(1501)))) + scaledPence(400)) / 100 * 100;
         } else {
             const int range = r >= 50 ? 3 * base : 2 * base;
             value = (static_cast<int>(m_context.random(nonNegative(range))) + base) / 100 * 100;
         }
     } else if (mode == 1) {
         if (due)
-            value = (static_cast<int>(m_context.random(2601)) + 900) / 200 * 200;
+            value = (static_cast<int>(m_context.random(nonNegative(scaledPence(2601)))) + scaledPence(900)) / 200 * 200;
         else if (r >= 60)
             value = (static_cast<int>(m_context.random(nonNegative(2 * base))) + base) / 200 * 200;
         else

@@ -30,6 +30,14 @@ static_assert(sizeof(CycleState) == 104);
 enum AwardKind : int { kAwardReel = 1, kAwardFeature = 2 };
 
 inline constexpr int kCyclePlays = 2000;
+/// The stake the prizes fixed in pence are sized for: a play at another stake scales them.
+inline constexpr int kPrizeStake = 50;
+
+/// A play's weight in base-stake plays: its stake over the base stake that budgets the cycles.
+struct StakeWeight {
+    int stake = 1;
+    int base = 1;
+};
 
 class CPayoutCycles {
 public:
@@ -47,10 +55,19 @@ public:
     void awardWin(int amount, int kind, int index);
     /// Makes the selected stake the play stake, counts and charges the play, asks the shell.
     bool startOfPlay();
-    /// Advances the current cycle; at its end carries what is left into the next.
+    /// Advances the cycles by the play's weight in base-stake plays (a 200p play at base 50 is
+    /// four); at a cycle's end carries what is left into the next.
     void endOfPlay();
     /// The prize offered when a win is exchanged (mode 0 or 1).
     int exchangeValue(int mode, int base);
+
+    /// A prize amount fixed in pence (trail prizes, exchange values, the fall-back feature),
+    /// scaled by the play stake over kPrizeStake. The budget of a play is in proportion to its
+    /// stake and features come at about the same rate at every stake, so only prizes in
+    /// proportion to the stake spend the feature bank; at base 50 this is the play's weight.
+    int scaledPence(int pence) const;
+    /// Cycles completed since this object was made (the simulator's per-cycle figures).
+    std::int64_t cyclesCompleted() const { return m_cyclesCompleted; }
 
     CycleState& state() { return m_state; }
     CycleState& initialState() { return m_initial; }
@@ -69,11 +86,14 @@ public:
     void installAsResetAction();
 
 private:
+    /// The play stake's weight; 1 when either stake is unknown.
+    StakeWeight stakeWeight() const;
     int currentIndex() const;
     bool jackpotAllowed() const;
     void chooseRestingStops();
     void payReelWin(int amount, int winIndex);
     void payFeature(int amount, int feature);
+    void advanceOnePlay();
     void applyCarry(std::int32_t carryReel, std::int32_t carryFeature);
 
     RulesContext& m_context;
@@ -81,4 +101,8 @@ private:
     CycleState m_initial;
     std::array<std::int32_t, 3> m_restingStops{};
     bool m_saveOnReset = true;
+    // Stake money not yet worth a whole base-stake play. Not saved: at most one base-stake
+    // play of pacing is lost when the game restarts, and no money.
+    std::int64_t m_progressPence = 0;
+    std::int64_t m_cyclesCompleted = 0;
 };

@@ -162,7 +162,7 @@ void CPlaySimulator::payFeature()
     m_context.count("Winning Game");
     m_context.count("Feature Winning Game");
 
-    const FeatureChoice choice = chooseFeatureFromOffers(offers);
+    const FeatureChoice choice = chooseFeatureFromOffers(offers, m_cycles.scaledPence(kFallbackFeaturePrize));
     if (!choice.fromOffer)
         m_context.count("TrailWin-[Error]");
     // The feature pays its planned prize; the trail and the play's offers are spent.
@@ -226,9 +226,8 @@ SimulatedPlay CPlaySimulator::playOne()
         ++m_record.losingStreak;
     }
 
-    const CycleRecord& cycle = m_cycles.current();
-    const bool cycleEnds = cycle.played + 1 >= cycle.length;
+    const std::int64_t cyclesBefore = m_cycles.cyclesCompleted();
     m_cycles.endOfPlay();
-    finishCycleFigures(cycleEnds);
+    finishCycleFigures(m_cycles.cyclesCompleted() != cyclesBefore);
     return m_current;
 }

@@ -52,9 +52,9 @@ void resetTrailForStakeChange(PlayRecord& record)
     record.trail.heldCount = 0;
 }
 
-FeatureChoice chooseFeatureFromOffers(const OfferRecords& offers)
+FeatureChoice chooseFeatureFromOffers(const OfferRecords& offers, int fallbackPrize)
 {
-    FeatureChoice choice{ 0, 100, false };
+    FeatureChoice choice{ 0, fallbackPrize, false };
     for (const TrailOffer* source : { &offers.trailWinHold, &offers.trailWinNudge, &offers.trailWinDropIn, &offers.trailFour }) {
         if (!source->set)
             continue;

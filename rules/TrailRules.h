@@ -27,6 +27,9 @@ struct FeatureChoice {
     int prize = 0;
     bool fromOffer = false;   // false: no source was set (counted as an error by the caller)
 };
+/// The prize of a feature no trail offer planned, in pence for a 50p play.
+inline constexpr int kFallbackFeaturePrize = 100;
 /// The first of TrailWin-Hold, TrailWin-Nudge, TrailWin-DropIn and the trail-four permission that
-/// is set; none set gives Dode Vudu for 100. A kind outside 0..2 becomes 0.
-FeatureChoice chooseFeatureFromOffers(const OfferRecords& offers);
+/// is set; none set gives Dode Vudu for fallbackPrize (kFallbackFeaturePrize scaled to the play
+/// stake by the payout cycles). A kind outside 0..2 becomes 0.
+FeatureChoice chooseFeatureFromOffers(const OfferRecords& offers, int fallbackPrize);

@@ -56,20 +56,16 @@ void CShellReceiveBuffer::clear()
     std::memset(m_data, 0, sizeof m_data);
     m_data[0] = kEtx;
     m_count = 0;
+    m_messageStart = 0;
     m_complete = false;
     m_inMessage = false;
 }
 
-void CShellReceiveBuffer::dropForOverflow()
-{
-    clear();
-    m_skipToStx = true;
-}
-
 char* CShellReceiveBuffer::readPosition()
 {
+    // Full without a whole message: the buffer holds one unfinished message and nothing else.
     if (m_count >= kCapacity && !m_complete)
-        dropForOverflow();
+        clear();
     return m_data + m_count;
 }
 
@@ -81,35 +77,20 @@ std::size_t CShellReceiveBuffer::room()
 
 void CShellReceiveBuffer::noteRead(std::size_t n)
 {
-    if (n == 0)
-        return;
-    char* fresh = m_data + m_count;
-    if (m_skipToStx) {
-        const void* stx = std::memchr(fresh, kStx, n);
-        if (!stx) {
-            std::memset(fresh, 0, n);
-            return;
+    const std::size_t end = m_count + n;
+    for (std::size_t i = m_count; i < end; ++i) {
+        if (m_data[i] == kStx) {
+            m_messageStart = i;
+            m_inMessage = true;
+        } else if (m_data[i] == kEtx && m_inMessage) {
+            m_inMessage = false;
+            m_complete = true;
         }
-        const std::size_t skipped = static_cast<const char*>(stx) - fresh;
-        std::memmove(fresh, fresh + skipped, n - skipped);
-        std::memset(fresh + n - skipped, 0, skipped);
-        n -= skipped;
-        m_skipToStx = false;
     }
-    m_count += n;
-    const bool endsWithEtx = fresh[n - 1] == kEtx;
-    if (!m_inMessage) {
-        // Stray bytes that do not open a message stay in front of the next one.
-        if (fresh[0] == kStx) {
-            if (endsWithEtx)
-                m_complete = true;
-            else
-                m_inMessage = true;
-        }
-    } else if (endsWithEtx) {
-        m_inMessage = false;
-        m_complete = true;
-    }
+    m_count = end;
+    // Until a whole message is held, only an unfinished one is worth its room.
+    if (!m_complete)
+        keepFrom(m_inMessage ? m_messageStart : m_count);
 }
 
 void CShellReceiveBuffer::acceptRead(const char* data, std::size_t n)
@@ -127,6 +108,7 @@ void CShellReceiveBuffer::noteResponderResult(int length)
         return;
     }
     m_count = static_cast<std::size_t>(length) < kCapacity ? static_cast<std::size_t>(length) : kCapacity;
+    m_inMessage = false;
     m_complete = true;
 }
 
@@ -138,10 +120,31 @@ void CShellReceiveBuffer::placeRequest(std::string_view framed)
     m_count = n;
 }
 
-std::size_t CShellReceiveBuffer::findEtx(std::size_t from) const
+std::size_t CShellReceiveBuffer::find(char byte, std::size_t from) const
+{
+    const void* found = from < m_count ? std::memchr(m_data + from, byte, m_count - from) : nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_data) : m_count;
+}
+
+std::size_t CShellReceiveBuffer::findFrameByte(std::size_t from) const
 {
     for (std::size_t i = from; i < m_count; ++i)
-        if (m_data[i] == kEtx)
+        if (m_data[i] == kStx || m_data[i] == kEtx)
             return i;
     return m_count;
+}
+
+void CShellReceiveBuffer::keepFrom(std::size_t pos)
+{
+    const std::size_t kept = pos < m_count ? m_count - pos : 0;
+    if (kept == 0) {
+        clear();
+        return;
+    }
+    std::memmove(m_data, m_data + pos, kept);
+    std::memset(m_data + kept, 0, sizeof m_data - kept);
+    m_count = kept;
+    m_messageStart = 0;
+    m_inMessage = true;
+    m_complete = false;
 }

@@ -17,6 +17,9 @@ std::string frameRequest(std::int32_t id, std::string_view text);
 bool parseInt32(std::string_view text, std::int32_t& value, std::size_t* used = nullptr);
 
 /// The 2048 bytes the link reads into, with the rules that decide when whole messages are held.
+/// Bytes outside STX...ETX (a CR LF after each frame, stray text) are skipped up to the next STX,
+/// and a message that opens again before its ETX is given up for the later one. Only a single
+/// message that by itself fills the buffer without its ETX is dropped.
 /// Owned by the link thread (or by a test or fuzzer driving it alone).
 class CShellReceiveBuffer {
 public:
@@ -24,8 +27,8 @@ public:
 
     CShellReceiveBuffer();
 
-    /// Where the next read goes and how much fits. A buffer filled without a complete message is
-    /// dropped first, and bytes are then skipped up to the next STX.
+    /// Where the next read goes and how much fits. A buffer filled by one unfinished message is
+    /// dropped first; the rest of that message is then skipped up to the next STX.
     char* readPosition();
     std::size_t room();
     /// Applies the completion rules to the n bytes just read at readPosition().
@@ -38,38 +41,54 @@ public:
     /// The responder transport: a request copied to the start, for the responder's next call.
     void placeRequest(std::string_view framed);
 
+    /// At least one whole message is held.
     bool isComplete() const { return m_complete; }
+    /// A message has begun and not yet ended.
     bool isInMessage() const { return m_inMessage; }
     std::size_t count() const { return m_count; }
     char* data() { return m_data; }
 
-    /// Hands each whole message from the start to handle(message, length), stopping at the end of
-    /// the bytes held or at a piece that does not begin with STX; then clears the buffer.
+    /// Hands each whole message to handle(message, length), in order, skipping the bytes
+    /// between them; then keeps only an unfinished last message, moved to the start.
     template <typename Handler>
     void walk(Handler&& handle)
     {
         m_data[m_count] = '\0';
         std::size_t pos = 0;
-        while (pos < m_count && m_data[pos] == kStx) {
-            const std::size_t end = findEtx(pos + 1);
-            if (end == m_count)
+        for (;;) {
+            const std::size_t start = find(kStx, pos);
+            if (start == m_count) {
+                pos = m_count;   // only bytes outside a message are left
                 break;
-            handle(static_cast<const char*>(m_data + pos), end - pos + 1);
+            }
+            const std::size_t end = findFrameByte(start + 1);
+            if (end == m_count) {
+                pos = start;     // the unfinished last message stays
+                break;
+            }
+            if (m_data[end] == kStx) {
+                pos = end;       // opened again before its ETX: this one never ends
+                continue;
+            }
+            handle(static_cast<const char*>(m_data + start), end - start + 1);
             pos = end + 1;
         }
-        clear();
+        keepFrom(pos);
     }
 
     /// Zeros, a leading ETX, count 0, no message in progress.
     void clear();
 
 private:
-    std::size_t findEtx(std::size_t from) const;
-    void dropForOverflow();
+    std::size_t find(char byte, std::size_t from) const;
+    /// The first STX or ETX from `from`, or the count.
+    std::size_t findFrameByte(std::size_t from) const;
+    /// Keeps the bytes from pos on (an unfinished message, or nothing) at the start.
+    void keepFrom(std::size_t pos);
 
     char m_data[kCapacity + 1];   // one more for the NUL put after the bytes held
     std::size_t m_count = 0;
+    std::size_t m_messageStart = 0;   // where the unfinished message begins, while m_inMessage
     bool m_complete = false;
     bool m_inMessage = false;
-    bool m_skipToStx = false;     // after an overflow, until the next STX arrives
 };

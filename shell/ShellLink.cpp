@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -127,12 +128,21 @@ void ShellLink::waitMs(int ms)
 
 int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
 {
+    return sendRequest(text, wait, std::move(handler)).id;
+}
+
+ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHandler handler)
+{
     if (!text || !m_running.load() || m_sendBusy.exchange(true))
-        return -1;   // only a second sending thread ever finds the slot taken
+        return {};   // only a second sending thread ever finds the slot taken
     const std::int32_t id = m_state.nextRequestId.load();
     if (handler) {
         handler(0);
         m_state.pending.add(id, std::move(handler));   // a full table drops the entry
+    }
+    if (wait) {
+        m_state.awaitedReplyArrived = false;
+        m_state.awaitedReplyId = id;   // before the request can go out, so no reply is missed
     }
     const std::string framed = frameRequest(id, text);
     m_outgoing.store(&framed);
@@ -140,15 +150,30 @@ int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
     while (m_outgoing.load() && m_running.load())
         waitMs(1);
     m_outgoing.store(nullptr);
+    Sent sent{ id, false };
     if (wait) {
-        for (int waited = 0; waited < m_replyWaitMs && m_state.lastReplyId.load() != id; ++waited)
-            waitMs(1);
+        sent.replied = waitForReply();
+        m_state.awaitedReplyId = -1;
     }
-    // A reply may have named a new next id meanwhile; then it stands.
+    // A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
     std::int32_t expected = id;
-    m_state.nextRequestId.compare_exchange_strong(expected, id + 1);
+    m_state.nextRequestId.compare_exchange_strong(expected, id == INT32_MAX ? 1 : id + 1);
     m_sendBusy = false;
-    return id;
+    return sent;
+}
+
+// The wait is measured on the steady clock, not counted in sleeps, so a loaded machine does not
+// stretch it. It is real time even when the game's clock is driven by hand: the shell answers
+// in real time.
+bool ShellLink::waitForReply() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_replyWaitMs);
+    while (!m_state.awaitedReplyArrived.load()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        waitMs(1);
+    }
+    return true;
 }
 
 void ShellLink::shutdown()
@@ -273,10 +298,10 @@ void ShellLink::dropSocket(const char* why)
     logError(kComponent, "Shell link lost: %s; requests are dropped from now on", why);
 }
 
-bool ShellLink::initialise(std::initializer_list<const char*> parameters)
+ShellHandshake ShellLink::initialise(std::initializer_list<const char*> parameters)
 {
     if (parameters.size() == 0)
-        return false;
+        return {};
     std::string text = "ini?";
     bool first = true;
     for (const char* parameter : parameters) {
@@ -287,7 +312,8 @@ bool ShellLink::initialise(std::initializer_list<const char*> parameters)
         text += parameter;
         first = false;
     }
-    return send(text.c_str(), true) != -1;
+    const Sent sent = sendRequest(text.c_str(), true, {});
+    return ShellHandshake{ sent.id != -1, sent.replied };
 }
 
 bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
@@ -310,6 +336,7 @@ bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
 
 bool ShellLink::startPlay(std::int32_t spend)
 {
+    m_playStartAcknowledged = 0;
     if (m_state.values.spendable.load() <= 0)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);

@@ -13,6 +13,13 @@
 #include <string>
 #include <thread>
 
+/// What the identity handshake did. Converts to queued, as the handshake's plain result.
+struct ShellHandshake {
+    bool queued = false;    // the request went out to the link thread
+    bool replied = false;   // the shell's reply arrived within the reply wait
+    explicit operator bool() const { return queued; }
+};
+
 class IShellKeyboard;
 class IShellWindow;
 class ShellResponder;
@@ -49,16 +56,19 @@ public:
     bool installBuiltInResponder(const ShellResponderSettings& settings, const IShellKeyboard* keyboard);
 
     /// Queues a request and waits until the link thread has taken it (and, with wait, for its
-    /// reply, at most the reply wait). Returns the id used, or -1 when refused.
+    /// reply, at most the reply wait by the clock). Returns the id used, or -1 when refused.
     int send(const char* text, bool wait, ShellAckHandler handler = {});
     /// Sends "end", stops the thread and closes the socket. Also run by the destructor.
     void shutdown();
 
-    /// "ini?" with the parameters joined by "&", sent with wait; true when queued.
-    bool initialise(std::initializer_list<const char*> parameters);
+    /// "ini?" with the parameters joined by "&", sent with wait: whether it was queued and
+    /// whether its reply arrived (any message carrying its id, whatever followed it).
+    ShellHandshake initialise(std::initializer_list<const char*> parameters);
     /// Sends the lines in range whose stored state differs; false when nothing changed.
     bool setLamps(int state, std::initializer_list<int> lines);
     /// "newp?spend=" when spendable money is above 0; the reply acknowledges the play's start.
+    /// The previous play's acknowledgement is cleared either way, so a refused start cannot
+    /// end under the previous play's id.
     bool startPlay(std::int32_t spend);
     /// "endp?pId=&win=" once the play's start is acknowledged; the unreported win is then 0.
     bool endPlay();
@@ -89,7 +99,14 @@ public:
     void setReplyWaitMs(int ms) { m_replyWaitMs = ms; }
 
 private:
+    struct Sent {
+        int id = -1;
+        bool replied = false;
+    };
+
     ShellLink(int inputLines, int lampLines);
+    Sent sendRequest(const char* text, bool wait, ShellAckHandler handler);
+    bool waitForReply() const;
     void connectTo(const std::string& server, int port);
     void run(std::stop_token stop);
     void cycle();

@@ -5,6 +5,7 @@
 #include "shell/ShellFraming.h"
 #include "shell/ShellState.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -64,9 +65,28 @@ void applyClientRect(ShellState& state, std::string_view value)
         state.values.clientRect[i] = numbers[i];
 }
 
+// The mask is a 32-bit word: 0 to 4294967295, or a negative number for the same bits
+// (-1 closes every line, as 4294967295 does). No digits, or more than 32 bits, count as 0.
+std::uint32_t maskOrZero(std::string_view value)
+{
+    std::int32_t number = 0;
+    if (parseInt32(value, number))
+        return static_cast<std::uint32_t>(number);
+    std::size_t pos = 0;
+    while (pos < value.size() && value[pos] == ' ')
+        ++pos;
+    if (pos < value.size() && value[pos] == '+')
+        ++pos;
+    std::uint64_t mask = 0;
+    const std::size_t digits = pos;
+    for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9' && mask <= 0xFFFFFFFFull; ++pos)
+        mask = mask * 10 + static_cast<std::uint64_t>(value[pos] - '0');
+    return pos > digits && mask <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(mask) : 0u;
+}
+
 void applyClosedMask(ShellState& state, std::string_view value)
 {
-    const auto mask = static_cast<std::uint32_t>(numberOrZero(value));
+    const std::uint32_t mask = maskOrZero(value);
     for (int line = 0; line < state.inputLineCount(); ++line)
         state.closed[line] = ((mask >> line) & 1u) != 0;
 }
@@ -83,6 +103,21 @@ void applyCursor(ShellState& state, std::string_view value)
     if (IShellWindow* window = state.window.load())
         window->resetCursor(visible);
     state.values.cursor = visible;
+}
+
+// Request ids stay positive: -1 is the refusal of send(), and 0 reads as no id in some shells.
+void applyNextRequestId(ShellState& state, std::string_view value)
+{
+    std::int32_t id = 0;
+    if (parseInt32(value, id) && id > 0)
+        state.nextRequestId = id;
+}
+
+void applyGameVolume(ShellState& state, std::string_view value)
+{
+    std::int32_t volume = 0;
+    if (parseInt32(value, volume))
+        state.values.gameVolume = std::clamp(volume, 0, ShellState::kMaxVolume);
 }
 
 void applyReturnPercentage(ShellState& state, std::string_view value)
@@ -105,7 +140,7 @@ struct FieldRule {
 const std::array<FieldRule, 27> kFieldRules{{
     { "show=",         applyShow },
     { "closed=",       applyClosedMask },
-    { "mId=",          [](ShellState& s, std::string_view v) { readNumber(v, s.nextRequestId); } },
+    { "mId=",          applyNextRequestId },
     { "currency=",     nullptr },
     { "sap=",          applyStakesAndPrizes },
     { "split=",        nullptr },
@@ -122,7 +157,7 @@ const std::array<FieldRule, 27> kFieldRules{{
     { "varsRoot=",     [](ShellState& s, std::string_view v) { s.values.setVarsRoot(v); } },
     { "cursor=",       applyCursor },
     { "asounds=",      nullptr },
-    { "gsounds=",      [](ShellState& s, std::string_view v) { readNumber(v, s.values.gameVolume); } },
+    { "gsounds=",      applyGameVolume },
     { "crect=",        applyClientRect },
     { "username=",     nullptr },
     { "userpwd=",      nullptr },   // the cabinet's secret: never stored or logged
@@ -225,7 +260,9 @@ ShellMessageResult handleShellMessage(ShellState& state, const char* message, st
     // The ack comes after the fields, so whoever sees it also sees the values it carried.
     if (result.id != -1)
         state.pending.acknowledge(result.id);
-    if (!result.abandoned)
+    if (!result.abandoned) {
+        state.noteReply(result.id);
         state.lastReplyId = result.id;
+    }
     return result;
 }

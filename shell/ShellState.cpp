@@ -112,6 +112,12 @@ void ShellPendingTable::clear()
     m_used = 0;
 }
 
+void ShellState::noteReply(std::int32_t id)
+{
+    if (id != -1 && id == awaitedReplyId.load())
+        awaitedReplyArrived = true;
+}
+
 ShellState::ShellState(int inputLines, int lampLines)
     : m_inputLines(clampLines(inputLines))
     , m_lampLines(clampLines(lampLines))

@@ -89,6 +89,7 @@ private:
 class ShellState {
 public:
     static constexpr int kMaxLines = 32;   // the closed mask is one 32-bit word
+    static constexpr std::int32_t kMaxVolume = 100;
 
     ShellState(int inputLines, int lampLines);
 
@@ -96,6 +97,14 @@ public:
     ShellPendingTable pending;
     std::atomic<std::int32_t> nextRequestId{1};
     std::atomic<std::int32_t> lastReplyId{-1};
+
+    /// A sender waiting for a reply names its id here (the sender writes; -1: nobody waits)...
+    std::atomic<std::int32_t> awaitedReplyId{-1};
+    /// ...and the message handler sets this when a reply with that id arrives, whatever comes
+    /// after it in the same read.
+    std::atomic<bool> awaitedReplyArrived{false};
+    /// Called by the message handler for each reply id it reads.
+    void noteReply(std::int32_t id);
     std::atomic<IShellWindow*> window{nullptr};
     std::atomic<ShellQuitCallback> quitCallback{nullptr};
 

@@ -260,3 +260,125 @@ TEST_F(OutcomeTest, ATrailDropInShowsACashSymbolOnEveryReel)
     EXPECT_EQ(line().winIndex, kRowAllCash);
     EXPECT_TRUE(m_record.offers.trailWinDropIn.set) << "the feature award still reads it";
 }
+
+namespace {
+
+/// The trail after every way of using up to n nudges from the present stops, in any order, and
+/// whether the line then wins: calls visit(trail, wins) once per sequence of nudges.
+template <typename Visit>
+void everyNudgeSequence(CPlaySimulator& machine, int trail, int n, Visit&& visit)
+{
+    if (n == 0)
+        return;
+    ReelSet& reels = machine.reels();
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        ReelStops stops = machine.context().currentStops();
+        const ReelStops before = stops;
+        stops[static_cast<std::size_t>(reel)] = (stops[static_cast<std::size_t>(reel)] + 15) % 16;   // one stop back
+        reels.setPositions(stops.data());
+        const int moved = trail + trailNumberOf(reels.codeAt(reel, -1));
+        visit(moved, machine.context().evaluateLine(nullptr, nullptr));
+        everyNudgeSequence(machine, moved, n - 1, visit);
+        reels.setPositions(before.data());
+    }
+}
+
+} // namespace
+
+TEST_F(OutcomeTest, FreeNudgesUsedAnyWayNeverWinFillOrStandTheTrailOnFour)
+{
+    int given = 0;
+    for (int i = 0; i < 3000; ++i) {
+        m_record.offers = OfferRecords{};
+        m_record.offers.freeNudges = true;
+        m_record.trail.position = i % 4;
+        const int start = m_record.trail.position;
+        spin();
+        if (!m_record.spin.nudgesAvailable)
+            continue;
+        ++given;
+        const int landed = start + line().totalNumber;
+        ASSERT_NE(landed, 4);
+        everyNudgeSequence(m_machine, landed, m_record.spin.nudgeCount, [&](int trail, bool wins) {
+            ASSERT_FALSE(wins) << "play " << i;
+            ASSERT_NE(trail, 4) << "play " << i << ": the trail stands on 4 without the permission";
+            ASSERT_LT(trail, 8) << "play " << i;
+        });
+    }
+    EXPECT_GT(given, 1000);
+}
+
+TEST_F(OutcomeTest, NudgableOffersWithAReelHeldAreCheckedWhereTheReelsLand)
+{
+    // Cherries on reel 1 (stop 5) and reel 2 (stop 1); the one-pound cash symbol is reel 2's stop 15.
+    struct Case { int row; std::array<bool, 3> held; bool offered; };
+    const Case cases[] = {
+        { kRowCherries, { true, false, false }, true },
+        { kRowCherries, { false, true, false }, true },
+        { kRowCherries, { true, true, false },  true },
+        { kRow1Pound,   { true, false, false }, true },
+        { kRow1Pound,   { false, true, false }, false },   // its own reel is held: no nudge can bring it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " held " << c.held[0] << c.held[1] << c.held[2]);
+        const int prize = rowValue(kWinPlans[0][static_cast<std::size_t>(c.row)], 50);
+        int offered = 0;
+        for (int i = 0; i < 400; ++i) {
+            setStops({ 5, 1, 2 });
+            m_record.offers = OfferRecords{};
+            m_record.offers.reelWinNudgable = RowOffer{ true, c.row, 0 };
+            m_record.trail.position = 0;
+            m_record.spin.holdsEnabled = true;
+            m_record.spin.held = c.held;
+            spin();
+            for (int r = 0; r < kReelCount; ++r) {
+                if (c.held[static_cast<std::size_t>(r)]) {
+                    ASSERT_EQ(stops()[static_cast<std::size_t>(r)], (ReelStops{ 5, 1, 2 })[static_cast<std::size_t>(r)]);
+                }
+            }
+            if (!m_record.spin.nudgesAvailable)
+                continue;
+            ++offered;
+            // Where the reels actually rest: a losing line, the offered win within reach and no better.
+            const int n = m_record.spin.nudgeCount + (m_record.spin.bonusNudge ? 1 : 0);
+            ASSERT_EQ(line().value, 0) << "spin " << i;
+            WinInfo reach;
+            m_machine.outcome().findNudgeWin(nullptr, n, &reach);
+            ASSERT_EQ(reach.value, prize) << "spin " << i;
+            const ReelStops at = stops();
+            ASSERT_LT(line().totalNumber + m_machine.outcome().maxTrailWithNudges(at.data(), n, false), 8);
+            ASSERT_FALSE(m_machine.outcome().trailHitsFourWithNudges(at.data(), n)) << "spin " << i;
+        }
+        EXPECT_EQ(offered > 0, c.offered);
+    }
+}
+
+TEST_F(OutcomeTest, AStraightWinFillsTheTrailOnlyWhenATrailOfferPlansTheFeature)
+{
+    for (bool trailOffer : { false, true }) {
+        SCOPED_TRACE(trailOffer ? "with a trail offer" : "without a trail offer");
+        int filled = 0;
+        for (int row : { kRowCherries, kRowTrebleBars, kRow50p, kRow2Pound }) {
+            SCOPED_TRACE(row);
+            for (int i = 0; i < 300; ++i) {
+                m_record.offers = OfferRecords{};
+                m_record.offers.reelWinStraight = RowOffer{ true, row, 0 };
+                if (trailOffer)
+                    m_record.offers.trailWinHold = TrailOffer{ true, 1, 1200 };
+                m_record.trail.position = 5 + i % 3;   // a held trail, 5 to 7
+                m_record.trail.heldCount = 1;
+                const int start = m_record.trail.position;
+                spin();
+                ASSERT_EQ(line().winIndex, row) << "the offered line is shown";
+                ASSERT_GT(line().value, 0);
+                if (start + line().totalNumber >= 8)
+                    ++filled;
+            }
+        }
+        if (trailOffer) {
+            EXPECT_GT(filled, 0);
+        } else {
+            EXPECT_EQ(filled, 0) << "a full trail would start a feature no offer planned";
+        }
+    }
+}

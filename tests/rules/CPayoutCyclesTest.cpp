@@ -294,3 +294,67 @@ TEST_F(PayoutCyclesTest, ExchangeValuesAreWholeAmounts)
     cycles().exchangeValue(0, 500);
     EXPECT_EQ(meter("Feature-[Error]", "Exchange"), 1);
 }
+
+TEST_F(PayoutCyclesTest, APlayAdvancesTheCycleByItsStakeInBaseStakePlays)
+{
+    struct Case { int stake; int baseStake; int plays; std::int32_t played; };
+    const Case cases[] = {
+        {  50,  50, 3, 3 },
+        { 100,  50, 3, 6 },
+        { 200,  50, 1, 4 },   // a 2-pound play at base 50 is four plays
+        {  50, 100, 3, 1 },   // half a play each: the half left over waits for the next play
+        {  50, 100, 4, 2 },
+        { 200, 100, 2, 4 },
+        { 200, 200, 5, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
+        SimulatorOptions options;
+        options.baseStake = c.baseStake;
+        CPlaySimulator machine(options);
+        machine.context().setPlayStake(c.stake);
+        for (int i = 0; i < c.plays; ++i)
+            machine.cycles().endOfPlay();
+        EXPECT_EQ(machine.cycles().current().played, c.played);
+        EXPECT_EQ(machine.cycles().state().currentCycle, 0);
+    }
+
+    // A cycle that ends inside a play carries, and the rest of the play counts in the next one.
+    m_machine.context().setPlayStake(200);
+    cycle().played = 1998;
+    cycle().featureBank = 100;
+    cycles().endOfPlay();
+    EXPECT_EQ(cycles().state().currentCycle, 1);
+    EXPECT_EQ(cycles().state().cycles[0].played, 0);
+    EXPECT_EQ(cycle().played, 2);
+    EXPECT_EQ(cycle().featureBank, 46800 + 31200 + 100);
+    EXPECT_EQ(cycles().cyclesCompleted(), 1);
+}
+
+TEST_F(PayoutCyclesTest, PrizesFixedInPenceScaleWithTheStake)
+{
+    struct Case { int stake; int baseStake; int scaled400; };
+    const Case cases[] = {
+        {  50,  50,  400 },
+        { 100,  50,  800 },
+        { 200,  50, 1600 },
+        {  50, 100,  400 },   // the prizes follow the play's own stake, whatever the base
+        { 100, 100,  800 },
+        { 200, 200, 1600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
+        SimulatorOptions options;
+        options.baseStake = c.baseStake;
+        CPlaySimulator machine(options);
+        machine.context().setPlayStake(c.stake);
+        EXPECT_EQ(machine.cycles().scaledPence(400), c.scaled400);
+        // A due exchange of mode 0 draws from 400..1900 pence for a 50p play, scaled.
+        machine.cycles().current().played = 1800;   // 90 %: the feature is always due
+        for (int i = 0; i < 200; ++i) {
+            const int value = machine.cycles().exchangeValue(0, 500);
+            ASSERT_GE(value, c.scaled400 / 100 * 100);
+            ASSERT_LE(value, machine.cycles().scaledPence(1900));
+        }
+    }
+}

@@ -63,6 +63,9 @@ TEST(PlaySimulatorTest, EveryPlayIsOneTheWinPlanAllowsAndTheJournalAgrees)
             case PaidAs::Nothing:
                 ASSERT_FALSE(wins) << "a winning line is always paid, play " << play.play;
                 ASSERT_EQ(play.value, 0);
+                if (play.trail == 4) {
+                    ASSERT_STREQ(play.offer, "TrailFour") << "the trail stands on 4 only with the permission, play " << play.play;
+                }
                 break;
             }
         }
@@ -77,29 +80,32 @@ TEST(PlaySimulatorTest, EveryPlayIsOneTheWinPlanAllowsAndTheJournalAgrees)
         EXPECT_EQ(journal.value("CashGrab", "Cash") + journal.value("LootShoot", "Cash") + journal.value("Torbelle", "Cash"), feature);
         EXPECT_EQ(machine.shell().totalWon(), reel + feature);
         EXPECT_EQ(journal.value("Invalid GameWin"), 0);
-        EXPECT_EQ(machine.cycleReturns().size(), static_cast<std::size_t>(kPlays / kCyclePlays));
+        EXPECT_EQ(journal.value("TrailWin-[Error]"), 0) << "every feature pays the prize its trail offer planned";
+        // Each play counts as stake / 50 plays of the cycle (the default base stake is 50).
+        EXPECT_EQ(machine.cycleReturns().size(), static_cast<std::size_t>(kPlays / kCyclePlays * c.stake / 50));
     }
 }
 
-TEST(PlaySimulatorTest, PaysBackTheShellsPercentageOfTheBaseStake)
+TEST(PlaySimulatorTest, PaysBackTheShellsPercentageAtEveryStake)
 {
-    // The banks carry over, so the return over whole cycles follows the budget closely; a stake
-    // above the base stake gets the same budget, so proportionally less.
-    struct Case { int stake; float rtp; double expected; };
-    const Case cases[] = { { 50, 78.0f, 78.0 }, { 50, 92.0f, 92.0 }, { 100, 78.0f, 39.0 } };
+    // The banks carry over, so the return over whole cycles follows the budget closely; a play
+    // away from the base stake counts in base-stake plays, so it gets the same percentage.
+    struct Case { int stake; int baseStake; float rtp; };
+    const Case cases[] = { { 50, 50, 78.0f }, { 50, 50, 92.0f }, { 100, 50, 78.0f }, { 50, 100, 85.0f } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stake << " at " << c.rtp);
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake << ", " << c.rtp << " %");
         SimulatorOptions options;
         options.stake = c.stake;
+        options.baseStake = c.baseStake;
         options.returnPercentage = c.rtp;
         options.seed = 12345;
         CPlaySimulator machine(options);
         const RunFigures figures = runPlays(machine, 100000);
-        EXPECT_NEAR(100.0 * static_cast<double>(figures.paid) / static_cast<double>(figures.staked), c.expected, 1.5);
+        EXPECT_NEAR(100.0 * static_cast<double>(figures.paid) / static_cast<double>(figures.staked), c.rtp, 1.5);
         double lowest = 1e9;
         for (double cycleReturn : machine.cycleReturns())
             lowest = std::min(lowest, cycleReturn);
-        EXPECT_GT(lowest, c.expected - 15.0) << "no cycle starves the player";
+        EXPECT_GT(lowest, c.rtp - 15.0) << "no cycle starves the player";
     }
 }
 
@@ -118,4 +124,56 @@ TEST(PlaySimulatorTest, ASeedReplaysTheSameMachine)
     EXPECT_EQ(first.journal().value("ReelWin-Nudgable[Offer]"), again.journal().value("ReelWin-Nudgable[Offer]"));
     EXPECT_NE(first.random().getState(), other.random().getState());
     EXPECT_EQ(a.staked, c.staked);
+}
+
+namespace {
+
+/// FNV-1a over what a play shows: any change in where the rules draw moves it.
+std::uint64_t traceChecksum(CPlaySimulator& machine, int plays)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const auto fold = [&hash](std::int64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= static_cast<std::uint64_t>(value >> (8 * byte)) & 0xFFu;
+            hash *= 0x100000001b3ull;
+        }
+    };
+    for (int i = 0; i < plays; ++i) {
+        const SimulatedPlay play = machine.playOne();
+        for (const std::int64_t value : { play.play, std::int64_t{ play.stake }, std::int64_t{ play.stops[0] },
+                                          std::int64_t{ play.stops[1] }, std::int64_t{ play.stops[2] },
+                                          std::int64_t{ play.winIndex }, std::int64_t{ play.value },
+                                          static_cast<std::int64_t>(play.kind), std::int64_t{ play.trail } })
+            fold(value);
+        for (const char* c = play.offer ? play.offer : ""; *c; ++c)
+            fold(*c);
+    }
+    fold(machine.random().getState());
+    return hash;
+}
+
+} // namespace
+
+TEST(PlaySimulatorTest, TheGeneratorSequenceOfEveryStakeIsPinned)
+{
+    // A change in where or how often the rules draw changes these; one that is meant must pin
+    // the new values (and say why in its commit).
+    struct Case { int stake; int baseStake; std::uint64_t checksum; };
+    const Case cases[] = {
+        {  50,  50, 0xe83a162663fdc626ull },
+        { 100,  50, 0x774e68314c8e71c3ull },
+        { 200,  50, 0xe5a03434462f04afull },
+        { 100, 100, 0x4df3f6888a0350b8ull },
+        { 200, 200, 0x6a4897208cc3f2d6ull },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
+        SimulatorOptions options;
+        options.stake = c.stake;
+        options.baseStake = c.baseStake;
+        options.seed = 20240601;
+        CPlaySimulator machine(options);
+        const std::uint64_t checksum = traceChecksum(machine, 10000);
+        EXPECT_EQ(checksum, c.checksum) << "now 0x" << std::hex << checksum;
+    }
 }

@@ -82,7 +82,7 @@ TEST(TrailRulesTest, TheFeatureComesFromTheFirstOfferSourceSet)
         offers.trailWinNudge = TrailOffer{ c.nudge, 1, 2000 };
         offers.trailWinDropIn = TrailOffer{ c.dropIn, 2, 3000 };
         offers.trailFour = TrailOffer{ c.four, -1, 400 };
-        const FeatureChoice choice = chooseFeatureFromOffers(offers);
+        const FeatureChoice choice = chooseFeatureFromOffers(offers, kFallbackFeaturePrize);
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(choice.prize, c.prize);
         EXPECT_EQ(choice.fromOffer, c.fromOffer);

@@ -62,12 +62,20 @@ TEST_F(ShellLinkTest, HandshakeWaitsForReplyAndLateReplyStillAcknowledges)
     auto link = connect(peer);
     link->setReplyWaitMs(300);
 
-    // A reply that never comes releases the sender after the wait.
+    // A reply that never comes releases the sender after the wait, by the clock.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(link->initialise({ "ver=1.2", "appId=Quillpot.B4" }));
+    const ShellHandshake handshake = link->initialise({ "ver=1.2", "appId=Quillpot.B4" });
     const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(handshake.queued);
+    EXPECT_FALSE(handshake.replied);
     EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::milliseconds(2300));
     EXPECT_TRUE(peer.waitFor("\x02" "1/ini?ver=1.2&appId=Quillpot.B4\x03"));
+
+    // Its late reply still sets the values it carries.
+    peer.sendMessage("1/ini?gsounds=40&mode=live");
+    ASSERT_TRUE(eventually([&] { return link->values().gameVolume.load() == 40; }));
+    EXPECT_TRUE(link->modeIs("live"));
 
     // Play start: the ack handler runs when the reply comes, however late.
     link->setReplyWaitMs(5000);
@@ -86,6 +94,66 @@ TEST_F(ShellLinkTest, HandshakeWaitsForReplyAndLateReplyStillAcknowledges)
     EXPECT_TRUE(link->endPlay());
     EXPECT_EQ(link->getUnreportedWin(), 0);
     EXPECT_TRUE(peer.waitFor("\x02" "3/endp?pId=77&win=150\x03"));
+}
+
+TEST_F(ShellLinkTest, HandshakeSeesItsReplyWhateverSurroundsItInTheRead)
+{
+    struct Case { const char* name; std::string before; std::string after; };
+    const Case cases[] = {
+        { "a message right behind it", "",                    "\x02/wallet?credit=5\x03" },
+        { "CR LF after each frame",    "",                    "\r\n\x02/ips?closed=0\x03\r\n" },
+        { "stray bytes in front",      "\r\nhello",           "" },
+        { "a wallet update first",     "\x02/wallet?bank=1\x03", "\x02/wallet?credit=5\x03" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer;
+        auto link = connect(peer);
+        std::thread shell([&] {
+            if (peer.waitFor("\x02" "1/ini?ver=1.2\x03"))
+                peer.sendRaw(c.before + "\x02" "1/ini?mId=500&gsounds=80\x03" + c.after);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const ShellHandshake handshake = link->initialise({ "ver=1.2" });
+        const auto waited = std::chrono::steady_clock::now() - start;
+        shell.join();
+        EXPECT_TRUE(handshake.queued);
+        EXPECT_TRUE(handshake.replied);
+        EXPECT_LT(waited, std::chrono::milliseconds(4000)) << "the reply ends the wait, not the 5 s";
+        EXPECT_EQ(link->values().gameVolume.load(), 80);
+        EXPECT_EQ(link->send("freep", false), 500);
+    }
+}
+
+TEST_F(ShellLinkTest, EveryCompleteMessageTheShellSendsIsHandled)
+{
+    // The play start's reply sits among other messages; the last message marks the end.
+    const std::string filler = "\x02/wallet?paying=0&currency=GBP&split=20,10F,0&pot=514,34,0\x03";
+    std::string burst;
+    for (int i = 0; i < 40; ++i)
+        burst += filler;
+    const std::string reply = "\x02" "1/newp?pId=9&spendable=50\x03";
+    const std::string last = "\x02/wallet?credit=777\x03";
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "a burst over 2048 bytes", burst + reply + burst + last },
+        { "CR LF after each frame",  reply + "\r\n" + last + "\r\n" },
+        { "stray text between",      "noise" + reply + " more noise " + last + "tail" },
+        { "a frame that never ends", "\x02/wallet?cre" + reply + last },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer;
+        auto link = connect(peer);
+        peer.sendMessage("/wallet?spendable=100");
+        ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 100; }));
+        ASSERT_TRUE(link->startPlay(50));
+        peer.sendRaw(c.bytes);
+        ASSERT_TRUE(eventually([&] { return link->values().credit.load() == 777; }));
+        EXPECT_TRUE(link->isPlayStartAcknowledged());
+        EXPECT_EQ(link->values().playId.load(), 9);
+        EXPECT_EQ(link->values().spendable.load(), 50);
+    }
 }
 
 TEST_F(ShellLinkTest, ShutdownSendsEndBeforeStopping)
@@ -174,7 +242,7 @@ TEST_F(ShellLinkTest, TermCallsQuitCallbackAndModeComparesWithoutCase)
     EXPECT_EQ(link->modeIs(), "Demo");
 }
 
-TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyButEndPlayFollowsTheLastAck)
+TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyAndARefusedStartEndsNothing)
 {
     LoopbackPeer peer;
     auto link = connect(peer);
@@ -184,9 +252,18 @@ TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyButEndPlayFollowsTheLastAck)
     EXPECT_TRUE(link->startPlay(50));
     peer.sendMessage("1/newp?pId=3&spendable=0");
     ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
-    EXPECT_FALSE(link->startPlay(50));
     EXPECT_TRUE(link->endPlay());
     EXPECT_TRUE(peer.waitFor("\x02" "2/endp?pId=3&win=0\x03"));
+
+    // A refused start clears the last play's acknowledgement: no win goes out under its id.
+    EXPECT_FALSE(link->startPlay(50));
+    EXPECT_FALSE(link->isPlayStartAcknowledged());
+    link->addWin(500);
+    EXPECT_FALSE(link->endPlay());
+    EXPECT_EQ(link->getUnreportedWin(), 500);
+    EXPECT_TRUE(link->requestFreePlay());
+    EXPECT_TRUE(peer.waitFor("\x02" "3/freep\x03"));
+    EXPECT_EQ(peer.received().find("endp?pId=3&win=500"), std::string::npos);
 }
 
 TEST(ShellLinkArgumentsTest, ServerAndPortFromCommandLine)

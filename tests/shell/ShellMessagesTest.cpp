@@ -88,6 +88,36 @@ TEST(ShellMessagesTest, ClosedMaskSetsOnlyLinesInTable)
     EXPECT_FALSE(state.closed[0].load());
 }
 
+TEST(ShellMessagesTest, OddShellValuesAreKeptInRange)
+{
+    // The volume stays 0..100, request ids stay positive, and the closed mask is read as the
+    // 32-bit word it spells (4294967295 and -1 both close every line).
+    struct Case { const char* body; std::int32_t volume; std::int32_t nextId; bool line0; bool line15; };
+    const Case cases[] = {
+        { "ini?gsounds=250",        100, 40, false, false },
+        { "ini?gsounds=-3",           0, 40, false, false },
+        { "ini?gsounds=55",          55, 40, false, false },
+        { "ini?mId=-1",              70, 40, false, false },
+        { "ini?mId=0",               70, 40, false, false },
+        { "ini?mId=1234",            70, 1234, false, false },
+        { "ips?closed=4294967295",   70, 40, true,  true  },
+        { "ips?closed=-1",           70, 40, true,  true  },
+        { "ips?closed=2147483648",   70, 40, false, false },   // bit 31 only: beyond the lines
+        { "ips?closed=4294967296",   70, 40, false, false },   // more than 32 bits: 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ShellState state(16, 16);
+        state.values.gameVolume = 70;
+        state.nextRequestId = 40;
+        handle(state, c.body);
+        EXPECT_EQ(state.values.gameVolume.load(), c.volume);
+        EXPECT_EQ(state.nextRequestId.load(), c.nextId);
+        EXPECT_EQ(state.closed[0].load(), c.line0);
+        EXPECT_EQ(state.closed[15].load(), c.line15);
+    }
+}
+
 TEST(ShellMessagesTest, TextFieldsStopAtAmpersandOrEndAndAreCut)
 {
     ShellState state(16, 16);

@@ -15,7 +15,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <optional>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace cabinettest;
@@ -93,21 +95,30 @@ private:
 
 } // namespace
 
-TEST(TorbelleCabinetTest, WalletTakesStakesFromCreditThenBankAndPaysWinsIntoBank)
+TEST(TorbelleCabinetTest, WalletPaysEachPlayOnceAndOnlyTheBankIsCollectable)
 {
-    struct Step { const char* what; std::int32_t amount; bool ok; std::int32_t credit; std::int32_t bank; };
+    // "end" ends play `play` (0: no play id) with win `amount` (-1: no win amount).
+    struct Step { const char* what; std::int32_t amount; std::int32_t play; bool ok; std::int32_t credit; std::int32_t bank; };
     const Step steps[] = {
-        { "coin",     120, true, 120,   0 },
-        { "stake",    100, true,  20,   0 },
-        { "win",      300, true,  20, 300 },
-        { "stake",     50, true,   0, 270 },   // 20 from credit, 30 from bank
-        { "stake",    500, false,  0, 270 },   // not covered: nothing moves
-        { "win",      -10, false,  0, 270 },
-        { "free",    3000, true, 3000, 270 },  // credit was 0
-        { "free",    3000, false, 3000, 270 },
-        { "transfer",   0, true, 3270,   0 },
-        { "coin", 0x7fffffff, false, 3270, 0 }, // would leave 32 bits
-        { "collect",    0, true,    0,   0 },
+        { "coin",      120, 0, true,   120,   0 },
+        { "stake",     100, 0, true,    20,   0 },   // play 1
+        { "end",       300, 1, true,    20, 300 },
+        { "end",       300, 1, false,   20, 300 },   // a second end of play 1 pays nothing
+        { "stake",      50, 0, true,     0, 270 },   // play 2: 20 from credit, 30 from bank
+        { "end",         0, 2, true,     0, 270 },   // a win of 0 still ends the play
+        { "stake",     500, 0, false,    0, 270 },   // not covered: nothing moves
+        { "end",       100, 0, false,    0, 270 },   // the refused stake's end has no play id
+        { "end",       100, 9, false,    0, 270 },   // never issued
+        { "stake",      50, 0, true,     0, 220 },   // play 3
+        { "stake",      50, 0, true,     0, 170 },   // play 4 leaves play 3 behind
+        { "end",       400, 3, false,    0, 170 },
+        { "end",       -10, 4, false,    0, 170 },   // negative: refused, and play 4 has ended
+        { "end",        40, 4, false,    0, 170 },
+        { "free",     3000, 0, true,  3000, 170 },   // credit was 0
+        { "free",     3000, 0, false, 3000, 170 },
+        { "collect",     0, 0, true,  3000,   0 },   // only the bank is paid out
+        { "coin", 0x7fffffff, 0, false, 3000, 0 },   // would leave 32 bits
+        { "transfer",    0, 0, false, 3000,   0 },
     };
     const fs::path folder = tempFolder("cabinet-wallet");
     CCabinetLedger ledger;
@@ -115,12 +126,12 @@ TEST(TorbelleCabinetTest, WalletTakesStakesFromCreditThenBankAndPaysWinsIntoBank
     ASSERT_TRUE(ledger.open((folder / "ledger.jsonl").string(), error)) << error;
     CCabinetWallet wallet(&ledger);
     for (const Step& s : steps) {
-        SCOPED_TRACE(std::string(s.what) + " " + std::to_string(s.amount));
+        SCOPED_TRACE(std::string(s.what) + " " + std::to_string(s.amount) + " play " + std::to_string(s.play));
         const std::string what = s.what;
         bool ok = false;
         if (what == "coin")     ok = wallet.insertCoin(s.amount);
-        if (what == "stake")    ok = wallet.takeStake(s.amount).has_value();
-        if (what == "win")      ok = wallet.payWin(1, s.amount);
+        if (what == "stake")    ok = wallet.takeStake(s.amount).accepted;
+        if (what == "end")      ok = wallet.endPlay(s.play > 0 ? std::optional<std::int32_t>(s.play) : std::nullopt, s.amount).accepted;
         if (what == "free")     ok = wallet.grantFreePlay(s.amount) > 0;
         if (what == "transfer") ok = wallet.transfer() > 0;
         if (what == "collect")  ok = wallet.collect() > 0;
@@ -129,15 +140,33 @@ TEST(TorbelleCabinetTest, WalletTakesStakesFromCreditThenBankAndPaysWinsIntoBank
         EXPECT_EQ(f.credit, s.credit);
         EXPECT_EQ(f.bank, s.bank);
         EXPECT_EQ(f.spendable, s.credit + s.bank);
-        EXPECT_EQ(f.collectable, s.credit + s.bank);
+        EXPECT_EQ(f.collectable, s.bank);
         EXPECT_EQ(f.transferable, s.bank);
     }
+    EXPECT_FALSE(wallet.endPlay(4, std::nullopt).accepted);
+
+    // One line per event, refusals included with their reason; the money lines add up.
     std::ifstream lines(folder / "ledger.jsonl");
     std::string line;
-    int count = 0;
-    while (std::getline(lines, line))
-        ++count;
-    EXPECT_EQ(count, 7);   // one line per successful money event
+    std::vector<std::string> events;
+    long balance = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find("\"event\": \"") + 10;
+        const std::string event = line.substr(at, line.find('"', at) - at);
+        events.push_back(event);
+        const long amount = numberIn(line, "amount");
+        if (event == "coin" || event == "win" || event == "free")
+            balance += amount;
+        if (event == "stake" || event == "collect")
+            balance -= amount;
+        EXPECT_EQ(event.find("Refused") != std::string::npos, line.find("\"reason\": ") != std::string::npos) << line;
+        EXPECT_EQ(numberIn(line, "credit") + numberIn(line, "bank"), balance) << line;
+    }
+    const std::vector<std::string> expected{
+        "coin", "stake", "win", "winRefused", "stake", "win", "stakeRefused", "winRefused", "winRefused",
+        "stake", "stake", "winRefused", "winRefused", "winRefused", "free", "collect", "winRefused",
+    };
+    EXPECT_EQ(events, expected);
     fs::remove_all(folder);
 }
 
@@ -165,7 +194,12 @@ TEST(TorbelleCabinetTest, SessionRepliesCarryTheConfigurationAndTheMoney)
     EXPECT_EQ(session.lamps()[3], 2);
     EXPECT_EQ(session.lamps()[7], 2);
     EXPECT_TRUE(session.isStartLit());
-    EXPECT_NE(session.handle("82/newp?spend=999999").at(0).find("pId=-1"), std::string::npos);
+    const std::string refused = session.handle("82/newp?spend=999999").at(0);
+    EXPECT_NE(refused.find("pId=-1&reason=spendable money does not cover the stake"), std::string::npos) << refused;
+    const std::string unpaid = session.handle("83/endp?pId=1&win=250").at(0);
+    EXPECT_NE(unpaid.find("83/endp?"), std::string::npos) << unpaid;
+    EXPECT_NE(unpaid.find("bank=250"), std::string::npos) << "paid once only";
+    EXPECT_NE(unpaid.find("reason="), std::string::npos) << unpaid;
     EXPECT_EQ(wallet.figures().spendable, 3150);
     EXPECT_TRUE(session.handle("").empty());
 }
@@ -318,4 +352,111 @@ TEST(TorbelleCabinetTest, CabinetGoingAwayMidPlayLeavesTheGameRunning)
         link->setLamps(i % 2, { 7 });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     link->shutdown();
+}
+
+TEST(TorbelleCabinetTest, RefusedStakesAndEndsOverTheSocketPayNothingAndAreLedgered)
+{
+    const fs::path folder = tempFolder("cabinet-refusals");
+    const fs::path ledgerPath = folder / "ledger.jsonl";
+    CabinetProcess cabinet({ "--ledger", ledgerPath.string() });
+    RawGame game(cabinet.port());
+    ASSERT_TRUE(game.connected());
+    ASSERT_EQ(cabinet.ask("coin 150"), "{\"ok\": true}");
+
+    struct Step { const char* request; const char* answer; long bank; const char* ledger; };
+    const Step steps[] = {
+        { "newp?spend=100",          "pId=1",                               0, "\"event\": \"stake\", \"amount\": 100, \"pId\": 1" },
+        { "endp?pId=1&win=0",        "pId=1",                               0, "\"event\": \"win\", \"amount\": 0, \"pId\": 1" },
+        { "endp?pId=1&win=500",      "reason=the play is not open",         0, "\"event\": \"winRefused\", \"amount\": 500, \"pId\": 1" },
+        { "newp?spend=50",           "pId=2",                               0, "\"event\": \"stake\", \"amount\": 50, \"pId\": 2" },
+        { "endp?pId=77&win=500",     "reason=no play has this id",          0, "\"event\": \"winRefused\", \"amount\": 500, \"pId\": 77" },
+        { "endp?win=500",            "reason=no play id",                   0, "\"event\": \"winRefused\", \"amount\": 500, \"reason\"" },
+        { "endp?pId=2&win=300",      "bank=300",                          300, "\"event\": \"win\", \"amount\": 300, \"pId\": 2" },
+        { "newp?spend=500",          "pId=-1&reason=spendable money does not cover the stake", 300, "\"event\": \"stakeRefused\", \"amount\": 500" },
+        { "endp?pId=-1&win=200",     "reason=no play has this id",        300, "\"event\": \"winRefused\", \"amount\": 200, \"reason\"" },
+    };
+    int id = 1000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.request);
+        const std::string answer = game.request(id, step.request);
+        EXPECT_EQ(answer.rfind(std::to_string(id) + "/", 0), 0u) << "every request is answered: " << answer;
+        EXPECT_NE(answer.find(step.answer), std::string::npos) << answer;
+        EXPECT_EQ(numberIn(answer, "bank"), step.bank) << answer;
+        ++id;
+    }
+    ASSERT_EQ(cabinet.ask("quit"), "{\"ok\": true}");
+
+    std::ifstream lines(ledgerPath);
+    std::vector<std::string> ledger;
+    for (std::string line; std::getline(lines, line);)
+        ledger.push_back(line);
+    ASSERT_EQ(ledger.size(), std::size(steps) + 1);   // the coin first
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_NE(ledger[i + 1].find(steps[i].ledger), std::string::npos) << ledger[i + 1];
+    fs::remove_all(folder);
+}
+
+TEST(TorbelleCabinetTest, ATwentyPenceCoinLeavesTheGameInAttractAskingForTheRest)
+{
+    // The game's attract runs while spendable money is below a stake and nothing is collectable
+    // or transferable, showing "INSERT %dp FOR CREDIT" with the stake less the credit.
+    CabinetProcess cabinet({ "--sap", "50:7000|100:7000" });
+    auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", cabinet.port());
+    ASSERT_TRUE(link->initialise({ "ver=1.2" }).replied);
+    ASSERT_EQ(cabinet.ask("coin 20"), "{\"ok\": true}");
+    ASSERT_TRUE(eventually([&] { return link->values().credit.load() == 20; }));
+    const ShellValues& v = link->values();
+    EXPECT_EQ(v.spendable.load(), 20);
+    EXPECT_EQ(v.collectable.load(), 0) << "coins in credit are not paid out";
+    EXPECT_EQ(v.transferable.load(), 0);
+    EXPECT_EQ(v.stakes[0].load() - v.credit.load(), 30) << "INSERT 30p FOR CREDIT";
+
+    // Winnings are what the player may collect.
+    ASSERT_EQ(cabinet.ask("coin 30"), "{\"ok\": true}");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 50; }));
+    ASSERT_TRUE(link->startPlay(50));
+    ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+    link->addWin(100);
+    ASSERT_TRUE(link->endPlay());
+    ASSERT_TRUE(eventually([&] { return link->values().bank.load() == 100; }));
+    EXPECT_EQ(v.collectable.load(), 100);
+    EXPECT_EQ(v.credit.load(), 0);
+    ASSERT_EQ(cabinet.ask("collect"), "{\"ok\": true}");
+    ASSERT_TRUE(eventually([&] { return link->values().collectable.load() == 0; }));
+    EXPECT_EQ(v.spendable.load(), 0);
+}
+
+TEST(TorbelleCabinetTest, BadOptionsAreRefusedWithAClearMessage)
+{
+    struct Case { const char* arguments; const char* message; };
+    const Case cases[] = {
+        { "--sap 50",              "--sap needs STAKE:PRIZE" },
+        { "--sap 75:7000",         "--sap needs STAKE:PRIZE" },
+        { "--sap 50:0",            "--sap needs STAKE:PRIZE" },
+        { "--sap '50:7000|100'",   "--sap needs STAKE:PRIZE" },
+        { "--sap '50:7000|100:7000|200:9000'", "--sap needs STAKE:PRIZE" },
+        { "--rtp 101",             "--rtp needs a whole percentage from 0 to 100" },
+        { "--rtp -1",              "--rtp needs a whole percentage from 0 to 100" },
+        { "--cursor 2",            "--cursor needs 1" },
+        { "--port 70000",          "--port needs a port number from 0 to 65535" },
+        { "--port x",              "--port needs a port number" },
+        { "--mode 'a&b'",          "--mode and --vars may not contain" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-cabinet --script " + c.arguments +
+                                    " < /dev/null 2>&1";
+        std::string output;
+        int status = -1;
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[1024];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                output.append(buffer, n);
+            status = ::pclose(pipe);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("torbelle-cabinet:"), std::string::npos);
+    }
 }

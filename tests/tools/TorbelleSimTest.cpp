@@ -87,7 +87,8 @@ assert (plays, staked, reel, feature) == (report["plays"], report["staked"], rep
 j = report["journal"]
 assert j["CashIn"] == staked and j["CashOut"] == reel + feature and j["Total Game Plays"] == plays, j
 assert abs(report["rtp"] - 100.0 * (reel + feature) / staked) < 1e-3
-assert len(report["cycles"]) == plays // 2000
+base = int(sys.argv[3])
+assert len(report["cycles"]) == staked // (base * 2000), (len(report["cycles"]), staked)
 print("ok")
 )PY";
 
@@ -95,8 +96,9 @@ print("ok")
 
 TEST_F(TorbelleSimTest, ReportTraceAndJournalAgree)
 {
-    struct Case { const char* options; };
-    const Case cases[] = { { "--stake 50 --rtp 78" }, { "--stake 200 --rtp 85 --threads 2 --seed 9" } };
+    struct Case { const char* options; const char* baseStake; };
+    const Case cases[] = { { "--stake 50 --rtp 78", "50" }, { "--stake 200 --rtp 85 --threads 2 --seed 9", "50" },
+                           { "--stake 50 --base-stake 100 --rtp 80", "100" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         const std::string vars = m_folder + "/vars";
@@ -104,10 +106,27 @@ TEST_F(TorbelleSimTest, ReportTraceAndJournalAgree)
         const SimRun result = run(std::string("--plays 20000 --json --no-progress ") + c.options + " --trace " + trace + " --vars " + vars);
         ASSERT_EQ(result.status, 0) << result.output;
         std::ofstream(m_folder + "/report.json") << result.output;
-        EXPECT_EQ(python(kCheckScript, m_folder + "/report.json " + trace), "ok\n");
+        EXPECT_EQ(python(kCheckScript, m_folder + "/report.json " + trace + " " + c.baseStake), "ok\n");
         for (const char* file : { "Journal.dat", "GameSettings.dat", "Save.dat" })
             EXPECT_TRUE(std::filesystem::exists(vars + "/" + file)) << file;
         EXPECT_EQ(std::filesystem::file_size(vars + "/Save.dat"), 232u);
+    }
+}
+
+TEST_F(TorbelleSimTest, ReturnsTheShellsPercentageAtEveryStake)
+{
+    // A short run ends inside a cycle with part of its budget unspent, hence the point of room;
+    // over 1,000,000 plays every case comes within half a point.
+    struct Case { int stake; int baseStake; };
+    const Case cases[] = { { 50, 50 }, { 100, 50 }, { 200, 50 }, { 50, 100 }, { 100, 100 }, { 200, 100 }, { 200, 200 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
+        const SimRun result = run("--plays 100000 --json --no-progress --rtp 78 --stake " + std::to_string(c.stake) +
+                                  " --base-stake " + std::to_string(c.baseStake) + " --vars " + m_folder + "/vars");
+        ASSERT_EQ(result.status, 0) << result.output;
+        const std::size_t at = result.output.find("\"rtp\": ");
+        ASSERT_NE(at, std::string::npos) << result.output;
+        EXPECT_NEAR(std::strtod(result.output.c_str() + at + 7, nullptr), 78.0, 1.0);
     }
 }
 

@@ -382,8 +382,10 @@ void CCabinetApp::draw()
     std::string screen = "\x1b[H\x1b[2J";
     screen += "torbelle-cabinet on 127.0.0.1:" + std::to_string(m_port) + (m_game >= 0 ? "  game connected" : "  waiting for a game") +
               (m_options.autoplay ? "  [autoplay]" : "") + "\n\n";
-    screen += "credit " + formatMoney(f.credit) + "   bank " + formatMoney(f.bank) + "   spendable " +
-              formatMoney(f.spendable) + "\n\n";
+    screen += "mode " + m_options.config.mode + "   credit " + formatMoney(f.credit) + "   bank " +
+              formatMoney(f.bank) + "   spendable " + formatMoney(f.spendable) + "\n";
+    screen += "collectable " + formatMoney(f.collectable) + "   transferable " + formatMoney(f.transferable) +
+              "   open play " + (m_wallet.openPlayId() > 0 ? std::to_string(m_wallet.openPlayId()) : "none") + "\n\n";
     for (int line = 0; line < 8; ++line) {
         const bool closed = (m_session.closedMask() >> line) & 1u;
         char row[96];

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,21 +24,23 @@ bool CCabinetLedger::open(const std::string& path, std::string& error)
     return true;
 }
 
-void CCabinetLedger::record(const char* event, std::int64_t amount, std::int32_t playId, std::int64_t credit,
-                            std::int64_t bank)
+void CCabinetLedger::record(const LedgerLine& entry)
 {
     if (m_fd < 0)
         return;
-    char line[256];
     char play[32] = "";
-    if (playId >= 0)
-        std::snprintf(play, sizeof play, ", \"pId\": %d", playId);
+    if (entry.playId >= 0)
+        std::snprintf(play, sizeof play, ", \"pId\": %d", entry.playId);
+    std::string reason;
+    if (entry.reason)
+        reason = std::string(", \"reason\": \"") + entry.reason + "\"";   // the wallet's own texts, no quotes
+    char line[512];
     const int n = std::snprintf(line, sizeof line,
-                                "{\"event\": \"%s\", \"amount\": %lld%s, \"credit\": %lld, \"bank\": %lld}\n", event,
-                                static_cast<long long>(amount), play, static_cast<long long>(credit),
-                                static_cast<long long>(bank));
+                                "{\"event\": \"%s\", \"amount\": %lld%s%s, \"credit\": %lld, \"bank\": %lld}\n",
+                                entry.event, static_cast<long long>(entry.amount), play, reason.c_str(),
+                                static_cast<long long>(entry.credit), static_cast<long long>(entry.bank));
     // One write per line with O_APPEND keeps lines whole; the sync makes the audit survive a crash.
-    if (::write(m_fd, line, static_cast<std::size_t>(n)) == n)
+    if (n > 0 && n < static_cast<int>(sizeof line) && ::write(m_fd, line, static_cast<std::size_t>(n)) == n)
         ::fdatasync(m_fd);
     else
         std::fprintf(stderr, "torbelle-cabinet: ledger write failed: %s\n", std::strerror(errno));

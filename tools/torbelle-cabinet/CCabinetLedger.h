@@ -4,6 +4,16 @@
 #include <cstdint>
 #include <string>
 
+/// One ledger line: the event, its amount and play, why it was refused, and the wallet after it.
+struct LedgerLine {
+    const char* event = "";
+    std::int64_t amount = 0;
+    std::int32_t playId = -1;       // below 0: left out
+    const char* reason = nullptr;   // refusals only
+    std::int64_t credit = 0;
+    std::int64_t bank = 0;
+};
+
 class CCabinetLedger {
 public:
     CCabinetLedger() = default;
@@ -14,9 +24,9 @@ public:
     /// Opens the file for appending (created when missing); false with a message on failure.
     bool open(const std::string& path, std::string& error);
     bool isOpen() const { return m_fd >= 0; }
-    /// Appends {"event": ..., "amount": ..., ["pId": ...,] "credit": ..., "bank": ...}; a play id
-    /// below 0 is left out. Each line reaches the disk before the call returns.
-    void record(const char* event, std::int64_t amount, std::int32_t playId, std::int64_t credit, std::int64_t bank);
+    /// Appends {"event": ..., "amount": ..., ["pId": ...,] ["reason": ...,] "credit": ..., "bank": ...}.
+    /// Each line reaches the disk before the call returns.
+    void record(const LedgerLine& line);
 
 private:
     int m_fd = -1;

@@ -4,19 +4,6 @@
 #include "shell/ShellFraming.h"
 #include "shell/ShellRequest.h"
 
-namespace {
-
-std::int32_t numberField(std::string_view fields, std::string_view name, std::int32_t fallback)
-{
-    const auto value = shellRequestField(fields, name);
-    std::int32_t number = fallback;
-    if (!value || !parseInt32(*value, number))
-        return fallback;
-    return number;
-}
-
-} // namespace
-
 CCabinetSession::CCabinetSession(const CabinetConfig& config, CCabinetWallet& wallet)
     : m_config(config)
     , m_wallet(wallet)
@@ -85,27 +72,45 @@ std::vector<std::string> CCabinetSession::handle(const std::string& body)
     return out;
 }
 
-// A stake that the wallet cannot cover is refused with play id -1; no money moves.
+std::optional<std::int32_t> CCabinetSession::numberIn(const std::string& fields, std::string_view name)
+{
+    const auto value = shellRequestField(fields, name);
+    std::int32_t number = 0;
+    std::size_t used = 0;
+    if (!value || !parseInt32(*value, number, &used) || used != value->size())
+        return std::nullopt;
+    return number;
+}
+
+// A refusal is answered with the money, the play id and the reason, which the game keeps as
+// its reason text; no money moves.
 std::string CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
 {
-    const std::int32_t spend = numberField(fields, "spend", 0);
-    const std::optional<std::int32_t> playId = m_wallet.takeStake(spend);
-    return reply(id, "newp", "pId=" + std::to_string(playId ? *playId : -1));
+    const WalletAnswer answer = m_wallet.takeStake(numberIn(fields, "spend").value_or(0));
+    std::string extra = "pId=" + std::to_string(answer.playId);
+    if (!answer.accepted) {
+        extra += std::string("&reason=") + answer.reason;
+        note(std::string("! stake refused: ") + answer.reason);
+    }
+    return reply(id, "newp", extra);
 }
 
 std::string CCabinetSession::endPlay(std::int32_t id, const std::string& fields)
 {
-    const std::int32_t playId = numberField(fields, "pId", -1);
-    const std::int32_t win = numberField(fields, "win", 0);
-    if (!m_wallet.payWin(playId, win))
-        note("! win refused: " + std::to_string(win));
-    return reply(id, "endp", "pId=" + std::to_string(playId));
+    const std::optional<std::int32_t> playId = numberIn(fields, "pId");
+    const WalletAnswer answer = m_wallet.endPlay(playId, numberIn(fields, "win"));
+    std::string extra = "pId=" + std::to_string(playId.value_or(-1));
+    if (!answer.accepted) {
+        extra += std::string("&reason=") + answer.reason;
+        note(std::string("! win refused: ") + answer.reason);
+    }
+    return reply(id, "endp", extra);
 }
 
 void CCabinetSession::setLamps(const std::string& fields)
 {
-    const auto mask = static_cast<std::uint32_t>(numberField(fields, "ops", 0));
-    const std::int32_t state = numberField(fields, "state", 0);
+    const auto mask = static_cast<std::uint32_t>(numberIn(fields, "ops").value_or(0));
+    const std::int32_t state = numberIn(fields, "state").value_or(0);
     for (int line = 0; line < kLines; ++line)
         if (mask & (1u << line))
             m_lamps[line] = state;

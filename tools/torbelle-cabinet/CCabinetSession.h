@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CabinetConfig {
@@ -48,6 +50,8 @@ public:
     void note(const std::string& text);
 
 private:
+    /// A whole decimal field of the request; nothing when it is missing or not a number.
+    static std::optional<std::int32_t> numberIn(const std::string& fields, std::string_view name);
     std::string reply(std::int32_t id, const std::string& command, const std::string& fields = "") const;
     std::string initialisationReply(std::int32_t id) const;
     std::string startPlay(std::int32_t id, const std::string& fields);

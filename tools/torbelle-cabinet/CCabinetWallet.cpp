@@ -12,27 +12,43 @@ bool CCabinetWallet::insertCoin(std::int32_t pence)
     return true;
 }
 
-std::optional<std::int32_t> CCabinetWallet::takeStake(std::int32_t pence)
+WalletAnswer CCabinetWallet::takeStake(std::int32_t pence)
 {
-    if (pence <= 0 || m_credit + m_bank < pence)
-        return std::nullopt;
+    m_openPlayId = -1;   // a new play begins: the last one, ended or not, can no longer be paid
+    if (pence <= 0)
+        return refuse("stakeRefused", pence, -1, "the stake must be above 0");
+    if (m_credit + m_bank < pence)
+        return refuse("stakeRefused", pence, -1, "spendable money does not cover the stake");
     const std::int64_t fromCredit = pence < m_credit ? pence : m_credit;
     m_credit -= fromCredit;
     m_bank -= pence - fromCredit;
-    const std::int32_t playId = m_nextPlayId++;
+    const std::int32_t playId = m_nextPlayId;
+    m_nextPlayId = m_nextPlayId == kMaxBalance ? 1 : m_nextPlayId + 1;
+    m_openPlayId = playId;
     record("stake", pence, playId);
-    return playId;
+    return WalletAnswer{ true, playId, nullptr };
 }
 
-bool CCabinetWallet::payWin(std::int32_t playId, std::int32_t pence)
+WalletAnswer CCabinetWallet::endPlay(std::optional<std::int32_t> playId, std::optional<std::int32_t> win)
 {
-    if (pence < 0 || m_credit + m_bank + pence > kMaxBalance)
-        return false;
-    if (pence == 0)
-        return true;
-    m_bank += pence;
-    record("win", pence, playId);
-    return true;
+    const std::int64_t amount = win.value_or(0);
+    if (!playId)
+        return refuse("winRefused", amount, -1, "no play id");
+    if (m_openPlayId < 0 || *playId != m_openPlayId) {
+        const bool issued = *playId > 0 && *playId < m_nextPlayId;
+        return refuse("winRefused", amount, *playId,
+                      issued ? "the play is not open: it has ended or a later play began" : "no play has this id");
+    }
+    m_openPlayId = -1;   // refused or paid, this was the play's one end
+    if (!win)
+        return refuse("winRefused", amount, *playId, "no win amount");
+    if (*win < 0)
+        return refuse("winRefused", amount, *playId, "a negative win");
+    if (m_credit + m_bank + *win > kMaxBalance)
+        return refuse("winRefused", amount, *playId, "the wallet cannot hold the win");
+    m_bank += *win;
+    record("win", *win, *playId);
+    return WalletAnswer{ true, *playId, nullptr };
 }
 
 std::int32_t CCabinetWallet::transfer()
@@ -48,10 +64,9 @@ std::int32_t CCabinetWallet::transfer()
 
 std::int32_t CCabinetWallet::collect()
 {
-    const std::int64_t paid = m_credit + m_bank;
-    if (paid == 0)
+    const std::int64_t paid = m_bank;
+    if (paid <= 0)
         return 0;
-    m_credit = 0;
     m_bank = 0;
     record("collect", paid);
     return static_cast<std::int32_t>(paid);
@@ -72,7 +87,7 @@ WalletFigures CCabinetWallet::figures() const
     f.credit = static_cast<std::int32_t>(m_credit);
     f.bank = static_cast<std::int32_t>(m_bank);
     f.spendable = static_cast<std::int32_t>(m_credit + m_bank);
-    f.collectable = f.spendable;
+    f.collectable = f.bank;
     f.transferable = f.bank;
     f.paying = 0;
     return f;
@@ -86,8 +101,14 @@ std::string CCabinetWallet::moneyFields() const
            "&transferable=" + std::to_string(f.transferable) + "&paying=" + std::to_string(f.paying);
 }
 
-void CCabinetWallet::record(const char* event, std::int64_t amount, std::int32_t playId)
+WalletAnswer CCabinetWallet::refuse(const char* event, std::int64_t amount, std::int32_t playId, const char* reason)
+{
+    record(event, amount, playId, reason);
+    return WalletAnswer{ false, -1, reason };
+}
+
+void CCabinetWallet::record(const char* event, std::int64_t amount, std::int32_t playId, const char* reason)
 {
     if (m_ledger)
-        m_ledger->record(event, amount, playId, m_credit, m_bank);
+        m_ledger->record(LedgerLine{ event, amount, playId, reason, m_credit, m_bank });
 }

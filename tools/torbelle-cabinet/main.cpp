@@ -18,8 +18,9 @@ A cabinet simulator: it listens on 127.0.0.1 and plays the shell for one game at
 Options:
   --port N        port to listen on (default 6669; 0 picks a free one, and with --script
                   the first output line is {"listening": N})
-  --rtp N         return percentage given to the game (default 85)
-  --sap TEXT      stakes and prizes, "STAKE:PRIZE|STAKE:PRIZE" (default "50:7000|100:7000")
+  --rtp N         return percentage given to the game, 0 to 100 (default 85)
+  --sap TEXT      stakes and prizes, "STAKE:PRIZE" or "STAKE:PRIZE|STAKE:PRIZE", stakes 50,
+                  100 or 200 and prizes above 0 (default "50:7000|100:7000")
   --mode TEXT     shell mode: live, demo, ... (default live)
   --vars DIR      variables root given to the game (default none: the game's own folder)
   --gsounds N     game sound volume 0 to 100 (default 100)
@@ -30,14 +31,20 @@ Options:
   --ledger FILE   append one JSON line per money event to FILE
   --help          show this text
 
-Wallet rules (all money in pence):
-  credit is money inserted, bank is winnings; spendable = credit + bank.
-  A stake is taken from credit first, then from bank; a stake the wallet cannot cover is
-  refused (play id -1) and no money moves. The win reported at the end of a play is paid
-  into bank. Transfer moves the whole bank into credit, so transferable = bank. Collect
-  pays out the whole wallet, so collectable = credit + bank. Payouts are instant: paying = 0.
+Money (all in pence), as a UK cabinet keeps it:
+  credit is the coins inserted, bank the winnings. Both can be played: spendable =
+  credit + bank, and a stake is taken from credit first, then from bank. Only the bank is
+  paid out: collectable = bank, and collect pays the bank and leaves credit to be played
+  (so a 20p coin leaves the game in attract asking for the rest of a stake). Transfer
+  moves the whole bank into credit: transferable = bank. Payouts are instant: paying = 0.
   In demo mode a free-play request grants 3000 credit when credit is 0.
   Every reply and every change of the wallet sends the money fields to the game.
+
+Plays: each accepted stake opens a play with the next play id; the win reported at its end
+  ("endp") is paid into bank once, and only for the open play. A stake the wallet cannot
+  cover is refused (play id -1). An end with no play id, an id never issued, a play that
+  has ended already or was left behind by a later stake, no win amount or a negative win
+  pays nothing. Refusals are answered with the money fields and "reason=TEXT".
 
 Keys (in a terminal):
   0 Exit  1 Cancel/Collect  2 Transfer/Exchange  3 Hold 1  4 Hold 2  5 Bet Up/Hold 3
@@ -51,14 +58,43 @@ Script commands (one per line; each answered with one line of JSON):
   lamps           {"lamps": [16 states]}
   wallet          {"credit": N, "bank": N, "spendable": N, "collectable": N,
                    "transferable": N, "paying": N}
-  collect         pay out the wallet
+  collect         pay out the collectable money (the bank)
   term            ask the game to end
   quit            end the simulator
   Others answer {"ok": true} or {"error": "..."}. The end of input also ends the run.
 
-Ledger lines: {"event": "coin"|"stake"|"win"|"transfer"|"collect"|"free", "amount": N,
-  ["pId": N,] "credit": N, "bank": N} with the wallet after the event.
+Ledger (--ledger FILE): one JSON line per event, with the wallet after it, flushed to disk
+  at once:
+    {"event": E, "amount": N, ["pId": N,] ["reason": TEXT,] "credit": N, "bank": N}
+  E is "coin", "free", "stake" (pId: the play opened), "win" (pId: the play ended; every
+  end is written, a win of 0 included, so a stake with no win line is an abandoned play),
+  "transfer", "collect", "stakeRefused" or "winRefused" (nothing moved; reason says why).
+  credit + bank always equals the coins, free credit and wins, less stakes and collects.
 )";
+
+// One or two "STAKE:PRIZE" pairs joined by "|", each stake one the game plays.
+bool isStakesAndPrizes(std::string_view text)
+{
+    int pairs = 0;
+    while (!text.empty() && pairs < 2) {
+        const std::size_t bar = text.find('|');
+        const std::string_view pair = text.substr(0, bar);
+        const std::size_t colon = pair.find(':');
+        std::int32_t stake = 0;
+        std::int32_t prize = 0;
+        std::size_t used = 0;
+        if (colon == std::string_view::npos || !parseInt32(pair.substr(0, colon), stake, &used) || used != colon ||
+            !parseInt32(pair.substr(colon + 1), prize, &used) || used != pair.size() - colon - 1)
+            return false;
+        if ((stake != 50 && stake != 100 && stake != 200) || prize <= 0)
+            return false;
+        ++pairs;
+        if (bar == std::string_view::npos)
+            return true;
+        text.remove_prefix(bar + 1);
+    }
+    return false;
+}
 
 bool readInt(std::string_view text, std::int32_t& value)
 {
@@ -114,22 +150,25 @@ int main(int argc, char** argv)
             options.autoplay = true;
         } else if (takeValue(argc, argv, i, "--port", value)) {
             if (!readInt(value, number) || number < 0 || number > 65535)
-                return usageError("--port needs 0 to 65535");
+                return usageError("--port needs a port number from 0 to 65535 (0 picks a free one)");
             config.port = number;
         } else if (takeValue(argc, argv, i, "--rtp", value)) {
-            if (!readInt(value, config.rtp))
-                return usageError("--rtp needs a whole number");
+            if (!readInt(value, config.rtp) || config.rtp < 0 || config.rtp > 100)
+                return usageError("--rtp needs a whole percentage from 0 to 100");
         } else if (takeValue(argc, argv, i, "--gsounds", value)) {
             if (!readInt(value, number) || number < 0 || number > 100)
                 return usageError("--gsounds needs 0 to 100");
             config.gameVolume = number;
         } else if (takeValue(argc, argv, i, "--cursor", value)) {
-            if (!readInt(value, config.cursor))
-                return usageError("--cursor needs a number");
+            if (!readInt(value, config.cursor) || (config.cursor != 0 && config.cursor != 1))
+                return usageError("--cursor needs 1 (show the mouse cursor) or 0 (hide it)");
         } else if (takeValue(argc, argv, i, "--mid", value)) {
             if (!readInt(value, config.firstRequestId) || config.firstRequestId < 1)
                 return usageError("--mid needs a positive number");
         } else if (takeValue(argc, argv, i, "--sap", value)) {
+            if (!isStakesAndPrizes(value))
+                return usageError("--sap needs STAKE:PRIZE or STAKE:PRIZE|STAKE:PRIZE, stakes 50, 100 or 200 and "
+                                  "prizes above 0, for example 50:7000|100:7000");
             config.sap = value;
         } else if (takeValue(argc, argv, i, "--mode", value)) {
             config.mode = value;
@@ -141,8 +180,8 @@ int main(int argc, char** argv)
             return usageError("unknown argument " + std::string(arg));
         }
     }
-    if (!isFieldSafe(config.sap) || !isFieldSafe(config.mode) || !isFieldSafe(config.varsRoot))
-        return usageError("--sap, --mode and --vars may not contain '&' or control bytes STX/ETX");
+    if (!isFieldSafe(config.mode) || !isFieldSafe(config.varsRoot))
+        return usageError("--mode and --vars may not contain '&' or control bytes STX/ETX");
 
     CCabinetApp app(options);
     std::string error;

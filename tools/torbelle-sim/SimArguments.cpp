@@ -38,6 +38,13 @@ bool parseReal(const char* text, double low, double high, double& out)
 
 } // namespace
 
+std::uint32_t machineSeed(std::uint32_t seed, int machine)
+{
+    constexpr std::uint64_t kStates = 0x7FFFFFFEu;   // the generator's states 1 .. 2^31 - 2
+    const std::uint64_t value = std::uint64_t{ seed } + static_cast<std::uint64_t>(machine);
+    return static_cast<std::uint32_t>((value + kStates - 1) % kStates + 1);
+}
+
 const char* simHelpText()
 {
     return
@@ -59,10 +66,13 @@ const char* simHelpText()
         "  --rtp X           the shell's return percentage, 0 to 100 (default 78)\n"
         "  --stake S         the play stake: 50, 100 or 200 pence (default 50)\n"
         "  --base-stake S    the shell's first stake, which budgets the payout cycles\n"
-        "                    (default 50, as the built-in responder sends)\n"
+        "                    (default 50, as the built-in responder sends); a play at\n"
+        "                    another stake counts as stake / S plays of its cycle\n"
         "  --seed S          seed of the first machine's generator (default 1)\n"
         "  --threads T       independent machines, 1 to 64, each with its own seed (S, S+1, ...)\n"
-        "                    and journal; the results are added up (default 1)\n"
+        "                    and journal; the results are added up (default 1). Seeds are\n"
+        "                    brought into the generator's range 1 to 2147483646 (0 becomes\n"
+        "                    2147483646), so no two machines of a run play alike\n"
         "  --json            print one JSON object instead of the text report\n"
         "  --trace FILE      write one JSON line per play to FILE (with --threads, each line\n"
         "                    also names its machine)\n"
@@ -79,7 +89,9 @@ const char* simHelpText()
         "that order), the win plan row the line shows, the pence paid and how, and the trail.\n"
         "\n"
         "Money is in pence. The exit status is 1 when the journal disagrees with the money paid\n"
-        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option.\n";
+        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option. The\n"
+        "journal's meters are 32 bits and wrap as a cabinet's do: they are compared modulo 2^32,\n"
+        "and the report names each meter that wrapped (\"metersWrapped\" in the JSON).\n";
 }
 
 std::optional<SimArguments> parseSimArguments(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "engine/Money.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cinttypes>
 #include <cmath>
@@ -52,6 +53,24 @@ double percent(std::int64_t part, std::int64_t whole)
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
+struct MeterCheck {
+    const char* element;
+    std::int64_t counted;   // what the machines counted, in 64 bits
+};
+
+std::array<MeterCheck, 3> meterChecks(const SimTotals& totals)
+{
+    return {{ { "CashIn", totals.staked },
+              { "CashOut", totals.paidReel + totals.paidFeature },
+              { "Total Game Plays", totals.plays } }};
+}
+
+/// A meter holds its count modulo 2^32; the machines' meters add up the same way.
+bool agreesAsMetersCount(std::int64_t meter, std::int64_t counted)
+{
+    return static_cast<std::uint32_t>(meter) == static_cast<std::uint32_t>(counted);
+}
+
 } // namespace
 
 void SimTotals::add(CPlaySimulator& machine)
@@ -82,8 +101,19 @@ std::int64_t SimTotals::journalTotal(const char* element) const
 
 bool SimTotals::journalAgrees() const
 {
-    return journalTotal("CashIn") == staked && journalTotal("CashOut") == paidReel + paidFeature &&
-           journalTotal("Total Game Plays") == plays;
+    for (const MeterCheck& check : meterChecks(*this))
+        if (!agreesAsMetersCount(journalTotal(check.element), check.counted))
+            return false;
+    return true;
+}
+
+std::vector<std::string> SimTotals::wrappedMeters() const
+{
+    std::vector<std::string> wrapped;
+    for (const MeterCheck& check : meterChecks(*this))
+        if (journalTotal(check.element) != check.counted && agreesAsMetersCount(journalTotal(check.element), check.counted))
+            wrapped.emplace_back(check.element);
+    return wrapped;
 }
 
 void formatTraceLine(const SimulatedPlay& play, int machine, std::string& out)
@@ -121,8 +151,13 @@ std::string formatJsonReport(const SimTotals& totals)
         appendJsonString(out, name);
         appendf(out, ": %" PRId64, total);
     }
-    appendf(out, "}, \"journalAgrees\": %s, \"seconds\": %.3f, \"playsPerSecond\": %.0f}\n",
-            totals.journalAgrees() ? "true" : "false", totals.seconds, totals.playsPerSecond());
+    appendf(out, "}, \"journalAgrees\": %s, \"metersWrapped\": [", totals.journalAgrees() ? "true" : "false");
+    const std::vector<std::string> wrapped = totals.wrappedMeters();
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        out += i ? ", " : "";
+        appendJsonString(out, wrapped[i]);
+    }
+    appendf(out, "], \"seconds\": %.3f, \"playsPerSecond\": %.0f}\n", totals.seconds, totals.playsPerSecond());
     return out;
 }
 
@@ -154,7 +189,7 @@ std::string formatTextReport(const SimTotals& totals, const std::string& varsFol
             appendf(out, "%.1f ", totals.cycles[i]);
         out += totals.cycles.size() > shown ? "...\n" : "\n";
     } else {
-        appendf(out, "Cycles          none completed (%d plays each)\n", kCyclePlays);
+        appendf(out, "Cycles          none completed (%d base-stake plays each)\n", kCyclePlays);
     }
     out += "Journal offers and errors:\n";
     for (const std::string& name : totals.elementOrder) {
@@ -165,6 +200,8 @@ std::string formatTextReport(const SimTotals& totals, const std::string& varsFol
     appendf(out, "Journal check   %s (CashIn %" PRId64 ", CashOut %" PRId64 ")\n",
             totals.journalAgrees() ? "agrees with the money" : "DISAGREES with the money",
             totals.journalTotal("CashIn"), totals.journalTotal("CashOut"));
+    for (const std::string& name : totals.wrappedMeters())
+        appendf(out, "                the 32-bit meter %s wrapped; it is compared as it counts, modulo 2^32\n", name.c_str());
     appendf(out, "Speed           %.0f plays per second (%.2f s)\n", totals.playsPerSecond(), totals.seconds);
     if (!varsFolder.empty())
         appendf(out, "Variables       %s\n", varsFolder.c_str());

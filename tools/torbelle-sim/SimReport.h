@@ -22,8 +22,11 @@ struct SimTotals {
     double rtp() const;
     double playsPerSecond() const { return seconds > 0.0 ? static_cast<double>(plays) / seconds : 0.0; }
     std::int64_t journalTotal(const char* element) const;
-    /// CashIn = money staked and CashOut = reel wins + features.
+    /// CashIn = money staked, CashOut = reel wins + features and Total Game Plays = plays, each
+    /// compared as the journal's 32-bit meters count, modulo 2^32.
     bool journalAgrees() const;
+    /// The checked meters whose count passed their 32-bit range and wrapped, in check order.
+    std::vector<std::string> wrappedMeters() const;
 };
 
 /// One trace line (without its newline) into out; machine < 0 leaves the machine field out.

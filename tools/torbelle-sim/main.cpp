@@ -203,7 +203,7 @@ int main(int argc, char** argv)
         options.stake = args.stake;
         options.returnPercentage = args.rtp;
         options.baseStake = args.baseStake;
-        options.seed = args.seed + static_cast<std::uint32_t>(i);
+        options.seed = machineSeed(args.seed, i);
         machines.push_back(std::make_unique<CPlaySimulator>(options));
     }
 
