@@ -17,6 +17,7 @@ struct SimArguments {
     bool progress = true;
     std::string traceFile;
     std::string varsFolder;
+    bool replace = false;   // --vars may replace the files a machine's folder already holds
 };
 
 /// Parses argv; on a bad argument writes one line to stderr and returns nothing.
