@@ -2,10 +2,11 @@
 #include "engine/DurableFile.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,14 +41,27 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
+// A temporary of its own beside path for every save, so that two writers of one file (two
+// instances, or a tool pointed at a live folder) never write into each other's temporary.
+int createTemporary(const std::string& path, std::string& temporary)
+{
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    temporary.assign(name.data());
+    ::fchmod(fd, 0644);   // mkostemp makes it private; the stored files have always been readable
+    return fd;
+}
+
 } // namespace
 
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
-    // One writer per file (the single game instance), so a fixed name serves: a save cut short
-    // leaves its temporary behind, and the next save simply overwrites it.
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
     if (fd < 0)
         return false;
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -65,15 +79,31 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
 
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Non-blocking open, so that a FIFO put where a file belongs cannot stop the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = failure;
+        return false;
+    }
     bytes.clear();
     char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int failure = errno;
+            ::close(fd);
+            errno = failure;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return true;
 }

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-/// Writes bytes to a temporary file beside path, flushes it to disk, renames it over path and
-/// syncs the folder. False (with errno set) when any step fails; the old file is then untouched.
+/// Writes bytes to a temporary file of its own beside path (a fresh name for every call, so two
+/// writers never share one), flushes it to disk, renames it over path and syncs the folder.
+/// False (with errno set) when any step fails; the old file is then untouched.
 bool writeFileDurably(const std::string& path, std::string_view bytes);
 
-/// Reads a whole file; false when it cannot be opened or read.
+/// Reads a whole regular file; false (errno set) when it cannot be opened or read. A folder
+/// fails with EISDIR and any other kind of file (a FIFO, a device) with EINVAL, without waiting.
 bool readWholeFile(const std::string& path, std::string& bytes);

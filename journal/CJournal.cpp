@@ -4,6 +4,7 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
+#include "engine/KeepAside.h"
 #include "journal/JournalElements.h"
 #include "log/ErrorLog.h"
 
@@ -264,6 +265,8 @@ bool CJournal::save(const char* fileName)
     const bool raise = m_changed && !m_counted;
     const std::int32_t version = raise ? wrappingAdd(m_version, 1) : m_version;
     const std::string path = journalPath(fileName);
+    if (!keepUnloadedAside(path))
+        return false;
     if (!writeFileDurably(path, encode(version))) {
         logError("CJournal", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
@@ -283,13 +286,35 @@ bool CJournal::load(const char* fileName)
 JournalLoadResult CJournal::loadFromPath(const std::string& path)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
-        if (errno == ENOENT)
-            return JournalLoadResult::Missing;
+    JournalLoadResult result = JournalLoadResult::Damaged;
+    if (readWholeFile(path, bytes))
+        result = loadFromBytes(bytes);
+    else if (errno == ENOENT)
+        result = JournalLoadResult::Missing;
+    else
         logError("CJournal", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
-        return JournalLoadResult::Damaged;
+    // A file there that gave no meters is kept until a save has put it aside.
+    if (result == JournalLoadResult::Loaded)
+        m_unloadedPath.clear();
+    else if (result != JournalLoadResult::Missing)
+        m_unloadedPath = path;
+    return result;
+}
+
+bool CJournal::keepUnloadedAside(const std::string& path)
+{
+    if (path != m_unloadedPath)
+        return true;
+    std::string kept;
+    if (!keepFileAside(path, kept)) {
+        logError("CJournal", "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
+                 std::strerror(errno));
+        return false;
     }
-    return loadFromBytes(bytes);
+    if (!kept.empty())
+        logError("CJournal", "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
+    m_unloadedPath.clear();
+    return true;
 }
 
 JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)

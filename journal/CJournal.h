@@ -71,9 +71,12 @@ public:
     /// Reads "Journal.dat" (or fileName) from the variables folder; true when the meters came from it.
     bool load(const char* fileName = nullptr);
     /// Writes the whole journal to "Journal.dat" (or fileName) in the variables folder, durably.
+    /// A file there that did not load is first kept aside under a dated name (one log line
+    /// naming both); when it cannot be kept, nothing is written and the result is false.
     bool save(const char* fileName = nullptr);
 
     /// Loads from a file given by its full path (the meters tool reads other folders with this).
+    /// A file that is there but gives no meters is remembered for the keeping aside above.
     JournalLoadResult loadFromPath(const std::string& path);
     /// Parses a whole file image; on anything but Loaded the journal is untouched.
     JournalLoadResult loadFromBytes(std::string_view bytes);
@@ -105,12 +108,14 @@ private:
     int findEntryIndex(int elementIndex, const char* entry) const;
     int findEntryIndex(const JournalElement& element, std::string_view entry) const;
     void apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value);
+    bool keepUnloadedAside(const std::string& path);
 
     std::vector<JournalElement> m_elements;
     std::int32_t m_version = 0;
     std::string m_versionText;
     bool m_changed = false;
     bool m_counted = false;
+    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
     // Names to elements and entries, by the caller's pointer: the game passes the same literals
     // over and over. Each slot keeps a copy of the text, so a reused buffer is looked up afresh.
     mutable std::array<CacheSlot, kCacheSlots> m_elementCache;

@@ -38,8 +38,9 @@ std::string datedLine(const char* component, const char* message)
     return finished;
 }
 
-// Starts the file afresh once it reaches the bound or when it cannot be measured.
-void appendToFile(const std::string& line)
+// Starts the file afresh once it reaches the bound or when it cannot be measured. False when
+// the line could not be written there.
+bool appendToFile(const std::string& line)
 {
     const std::string folder = CEngine::get().variablesFolder() + "/output/";
     ::mkdir(folder.c_str(), 0755);
@@ -48,9 +49,9 @@ void appendToFile(const std::string& line)
     const bool small = ::stat(path.c_str(), &info) == 0 && info.st_size < kLogSizeBound;
     std::FILE* file = std::fopen(path.c_str(), small ? "a+" : "w");
     if (!file)
-        return;
-    std::fputs(line.c_str(), file);
-    std::fclose(file);
+        return false;
+    const bool written = std::fputs(line.c_str(), file) >= 0;
+    return std::fclose(file) == 0 && written;
 }
 
 } // namespace
@@ -71,7 +72,10 @@ const char* logError(const char* component, const char* format, ...)
     {
         std::lock_guard lock(g_writeMutex);
         engine.setLastErrorLine(line);
-        appendToFile(line);
+        // The log lives in the variables folder; when that cannot be written the line goes to
+        // standard error, so that the operator still sees why.
+        if (!appendToFile(line))
+            std::fputs(line.c_str(), stderr);
     }
 
     const FatalErrorModeQuery fatal = g_fatalQuery.load();

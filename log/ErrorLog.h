@@ -1,8 +1,9 @@
 // The error log: one dated line per failure, appended to "output/error.txt" in the variables folder.
 #pragma once
 
-/// Formats the message, builds the dated line, appends it to the log file and, in fatal-error
-/// mode, shows it in a modal box and sets the quit flag. Returns the line, valid until the calling
+/// Formats the message, builds the dated line, appends it to the log file (to standard error
+/// when the file cannot be written) and, in fatal-error mode, shows it in a modal box and sets
+/// the quit flag. Returns the line, valid until the calling
 /// thread logs again (the engine keeps a copy as the last error line).
 /// A null component is written as "Unknown".
 const char* logError(const char* component, const char* format, ...) __attribute__((format(printf, 2, 3)));

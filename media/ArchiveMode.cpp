@@ -70,6 +70,8 @@ ReadFileSource openReadFileSource(const char* fileName)
         source.kind = ReadFileSource::Kind::Memory;   // empty: the engine's loader fails and warns
         break;
     case PackageStatus::BadData:
+    case PackageStatus::WrongPassword:
+    case PackageStatus::Unsupported:
         turnOff();
         source.bytes.clear();
         break;

@@ -181,11 +181,13 @@ PackageStatus readRar5Encryption(const Rar5Block& block, const std::string& pass
     reader.bytes(salt.data(), salt.size());
     std::array<std::uint8_t, 8> check {};
     const bool hasCheck = (flags & 0x01) && reader.bytes(check.data(), check.size());
-    if (reader.failed() || version != 0 || kdfCount > 24 || password.empty())
+    if (reader.failed() || version != 0 || kdfCount > 24)
         return PackageStatus::BadData;
+    if (password.empty())
+        return PackageStatus::WrongPassword;
     keys = deriveRar5Keys(password, salt, kdfCount);
     if (hasCheck && keys.passwordCheck != check)
-        return PackageStatus::BadData;
+        return PackageStatus::WrongPassword;
     return PackageStatus::Ok;
 }
 
@@ -350,7 +352,7 @@ PackageStatus walkRar4(const CRarSource& source, std::uint64_t start, const std:
             index.solid = (block.flags & kRar4MainSolid) != 0;
             if (block.flags & kRar4MainEncryptedHeaders) {
                 if (password.empty())
-                    return PackageStatus::BadData;
+                    return PackageStatus::WrongPassword;
                 encrypted = true;
                 index.headerEncrypted = true;
             }
@@ -536,7 +538,7 @@ PackageStatus readRarIndex(const CRarSource& source, const std::string& password
             status = walkRar4(source, at + 7, password, index);
         if (status == PackageStatus::Ok && (at == 0 || !index.members.empty() || !index.damaged))
             return status;
-        if (status == PackageStatus::BadData)
+        if (isBadDataResult(status))
             return status;
     }
     index = RarIndex{};

@@ -63,8 +63,10 @@ inline constexpr std::uint32_t kMaxRarHeaderBytes = 2 * 1024 * 1024;
 /// Headers the walk reads at most (a bound on damaged archives that loop on tiny blocks).
 inline constexpr std::size_t kMaxRarMembers = 1u << 20;
 
-/// Walks the archive's headers. OpenFailed: no RAR signature; BadData: the headers are encrypted
-/// and the password is wrong or missing. Ok otherwise, with index.damaged when the walk hit damage.
+/// Walks the archive's headers. OpenFailed: no RAR signature; WrongPassword: the headers are
+/// encrypted and the password is missing or fails the archive's check; BadData: encrypted
+/// headers that do not decrypt (a wrong password or damage). Ok otherwise, with index.damaged
+/// when the walk hit damage.
 PackageStatus readRarIndex(const CRarSource& source, const std::string& password, RarIndex& index);
 
 /// Decodes RAR 4.x's name field: ASCII (or UTF-8 without a zero) and, after a zero byte, the

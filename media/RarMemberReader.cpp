@@ -10,13 +10,18 @@
 
 namespace {
 
-/// The keys of a RAR 5.0 member, with its password check applied.
-bool rar5MemberKeys(const RarMember& member, const std::string& password, Rar5Keys& keys)
+/// The keys of a RAR 5.0 member, with its password check applied: WrongPassword when the
+/// password is missing or the check proves it wrong.
+PackageStatus rar5MemberKeys(const RarMember& member, const std::string& password, Rar5Keys& keys)
 {
-    if (password.empty() || member.kdfCount < 0 || member.kdfCount > 24)
-        return false;
+    if (member.kdfCount < 0 || member.kdfCount > 24)
+        return PackageStatus::BadData;
+    if (password.empty())
+        return PackageStatus::WrongPassword;
     keys = deriveRar5Keys(password, member.salt, member.kdfCount);
-    return !member.hasPasswordCheck || keys.passwordCheck == member.passwordCheck;
+    if (member.hasPasswordCheck && keys.passwordCheck != member.passwordCheck)
+        return PackageStatus::WrongPassword;
+    return PackageStatus::Ok;
 }
 
 /// The length of a RAR 5.0 packed stream without the AES padding after it: the blocks are
@@ -62,15 +67,18 @@ PackageStatus readMemberData(const CRarSource& source, const RarIndex& index, co
         return PackageStatus::BadData;
     if (index.format == RarFormat::Rar5) {
         Rar5Keys keys;
-        if (!rar5MemberKeys(member, password, keys)
-            || !aesCbcDecrypt(keys.key.data(), 32, member.iv.data(), data.data(), data.size()))
+        if (const PackageStatus keyed = rar5MemberKeys(member, password, keys); keyed != PackageStatus::Ok)
+            return keyed;
+        if (!aesCbcDecrypt(keys.key.data(), 32, member.iv.data(), data.data(), data.size()))
             return PackageStatus::BadData;
         if (member.method != 0)
             data.resize(rar5StreamLength(data));   // the unpacker reads padding as one more block
         return PackageStatus::Ok;
     }
     // RAR 2.9 encryption before AES (unpack version below 29) is not supported.
-    if (password.empty() || member.unpackVersion < 29 || !(member.headFlags & 0x0400))
+    if (password.empty())
+        return PackageStatus::WrongPassword;
+    if (member.unpackVersion < 29 || !(member.headFlags & 0x0400))
         return PackageStatus::BadData;
     const Rar3Keys keys = deriveRar3Keys(password, member.salt4.data());
     if (!aesCbcDecrypt(keys.key.data(), 16, keys.iv.data(), data.data(), data.size()))
@@ -83,7 +91,7 @@ bool checksumMatches(const RarIndex& index, const RarMember& member, const std::
 {
     Rar5Keys keys;
     const bool keyed = index.format == RarFormat::Rar5 && member.encrypted && member.useMac;
-    if (keyed && !rar5MemberKeys(member, password, keys))
+    if (keyed && rar5MemberKeys(member, password, keys) != PackageStatus::Ok)
         return false;
     if (member.hasBlake2) {
         Blake2Digest digest = blake2sp(bytes.data(), bytes.size());
@@ -172,24 +180,9 @@ struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
-/// Decodes the last entry of a plain archive held in memory.
-PackageStatus unpackLastEntry(const std::string& plain, std::size_t entries, const RarMember& member, MediaBytes& bytes)
+/// Reads the data of the entry libarchive is at into bytes, checked against the member's size.
+PackageStatus readEntryData(archive* reader, const RarMember& member, MediaBytes& bytes)
 {
-    std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
-    if (!reader)
-        return PackageStatus::BadData;
-    archive_read_support_format_rar(reader.get());
-    archive_read_support_format_rar5(reader.get());
-    if (archive_read_open_memory(reader.get(), plain.data(), plain.size()) != ARCHIVE_OK)
-        return PackageStatus::BadData;
-    archive_entry* entry = nullptr;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            return PackageStatus::BadData;
-        if (i + 1 < entries && archive_read_data_skip(reader.get()) != ARCHIVE_OK)
-            return PackageStatus::BadData;
-    }
     const std::size_t expected = member.sizeKnown ? static_cast<std::size_t>(member.unpackedSize) : 0;
     bytes.resize(member.sizeKnown ? expected : 1u << 20);
     std::size_t total = 0;
@@ -197,13 +190,13 @@ PackageStatus unpackLastEntry(const std::string& plain, std::size_t entries, con
         if (total == bytes.size()) {
             if (member.sizeKnown || bytes.size() >= kMaxMemberBytes) {
                 std::uint8_t probe;
-                if (archive_read_data(reader.get(), &probe, 1) != 0)
+                if (archive_read_data(reader, &probe, 1) != 0)
                     return PackageStatus::BadData;   // more than the header claims
                 break;
             }
             bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxMemberBytes));
         }
-        const la_ssize_t got = archive_read_data(reader.get(), bytes.data() + total, bytes.size() - total);
+        const la_ssize_t got = archive_read_data(reader, bytes.data() + total, bytes.size() - total);
         if (got < 0)
             return PackageStatus::BadData;
         if (got == 0)
@@ -216,30 +209,97 @@ PackageStatus unpackLastEntry(const std::string& plain, std::size_t entries, con
     return PackageStatus::Ok;
 }
 
-PackageStatus readPacked(const CRarSource& source, const RarIndex& index, std::size_t which,
-                         const std::string& password, MediaBytes& bytes)
+/// Decodes the entries of a plain archive held in memory, one pass in archive order: entries
+/// before keepFrom are skipped (a solid stream still decodes them), the rest are read into
+/// stream. The first entry that fails, and every later one, gets BadData.
+void unpackEntries(const std::string& plain, const std::vector<const RarMember*>& members, std::size_t keepFrom,
+                   RarSolidStream& stream)
 {
-    // A solid archive's members share one stream: every earlier file is decoded on the way.
+    stream.status.assign(members.size(), PackageStatus::BadData);
+    stream.bytes.assign(members.size(), MediaBytes{});
+    std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
+    if (!reader)
+        return;
+    archive_read_support_format_rar(reader.get());
+    archive_read_support_format_rar5(reader.get());
+    if (archive_read_open_memory(reader.get(), plain.data(), plain.size()) != ARCHIVE_OK)
+        return;
+    archive_entry* entry = nullptr;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const int header = archive_read_next_header(reader.get(), &entry);
+        if (header != ARCHIVE_OK && header != ARCHIVE_WARN)
+            return;
+        if (i < keepFrom) {
+            if (archive_read_data_skip(reader.get()) != ARCHIVE_OK)
+                return;
+            continue;
+        }
+        stream.status[i] = readEntryData(reader.get(), *members[i], stream.bytes[i]);
+        if (stream.status[i] != PackageStatus::Ok)
+            return;
+    }
+}
+
+/// The members a read of which decodes on the way: in a solid archive every earlier file.
+std::vector<std::size_t> chainTo(const RarIndex& index, std::size_t which)
+{
     std::vector<std::size_t> chain;
-    if (index.solid) {
+    if (index.solid)
         for (std::size_t i = 0; i < which; ++i)
             if (!index.members[i].directory)
                 chain.push_back(i);
-    }
     chain.push_back(which);
-    std::vector<MediaBytes> data(chain.size());
+    return chain;
+}
+
+/// Decrypts the data of every member of the chain; the first failure ends it and is returned.
+PackageStatus gatherChainData(const CRarSource& source, const RarIndex& index, std::vector<std::size_t>& chain,
+                              const std::string& password, std::vector<MediaBytes>& data)
+{
+    data.assign(chain.size(), MediaBytes{});
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        const PackageStatus status = readMemberData(source, index, index.members[chain[i]], password, data[i]);
-        if (status != PackageStatus::Ok)
-            return status;
+        PackageStatus status = readMemberData(source, index, index.members[chain[i]], password, data[i]);
         total += data[i].size();
-        if (total > kMaxMemberBytes * 2)
-            return PackageStatus::BadData;
+        if (status == PackageStatus::Ok && total > kMaxMemberBytes * 2)
+            status = PackageStatus::BadData;
+        if (status != PackageStatus::Ok) {
+            chain.resize(i);
+            data.resize(i);
+            return status;
+        }
     }
+    return PackageStatus::Ok;
+}
+
+std::vector<const RarMember*> membersOf(const RarIndex& index, const std::vector<std::size_t>& chain)
+{
+    std::vector<const RarMember*> members;
+    for (const std::size_t i : chain)
+        members.push_back(&index.members[i]);
+    return members;
+}
+
+PackageStatus readPacked(const CRarSource& source, const RarIndex& index, std::size_t which,
+                         const std::string& password, MediaBytes& bytes)
+{
+    std::vector<std::size_t> chain = chainTo(index, which);
+    std::vector<MediaBytes> data;
+    if (const PackageStatus status = gatherChainData(source, index, chain, password, data); status != PackageStatus::Ok)
+        return status;
     const std::string plain = rebuildPlainRarArchive(index, chain, data);
     data.clear();
-    return unpackLastEntry(plain, chain.size(), index.members[which], bytes);
+    RarSolidStream decoded;
+    unpackEntries(plain, membersOf(index, chain), chain.size() - 1, decoded);
+    bytes = std::move(decoded.bytes.back());
+    return decoded.status.back();
+}
+
+/// A member of a solid RAR 2.9 archive that continues the stream of the files before it.
+bool continuesSolidRar4Stream(const RarIndex& index, const RarMember& member)
+{
+    constexpr std::uint16_t kRar4FileSolid = 0x0010;
+    return index.format == RarFormat::Rar4 && member.method != 0 && (member.headFlags & kRar4FileSolid) != 0;
 }
 
 } // namespace
@@ -250,8 +310,43 @@ std::string rebuildPlainRarArchive(const RarIndex& index, const std::vector<std:
     return index.format == RarFormat::Rar5 ? rebuildRar5(index, members, data) : rebuildRar4(index, members, data);
 }
 
+RarSolidStream decodeRarSolidStream(const CRarSource& source, const RarIndex& index, const std::string& password)
+{
+    RarSolidStream stream;
+    stream.status.assign(index.members.size(), PackageStatus::NotFound);
+    stream.bytes.assign(index.members.size(), MediaBytes{});
+    if (index.members.empty())
+        return stream;
+    std::vector<std::size_t> all = chainTo(index, index.members.size() - 1);
+    if (index.members.back().directory)
+        all.pop_back();
+    std::vector<std::size_t> chain = all;
+    std::vector<MediaBytes> data;
+    const PackageStatus gathered = gatherChainData(source, index, chain, password, data);
+    RarSolidStream decoded;
+    if (!chain.empty())
+        unpackEntries(rebuildPlainRarArchive(index, chain, data), membersOf(index, chain), 0, decoded);
+    data.clear();
+    // A member whose data could not be had ends the stream: it and every later one fail alike.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t member = all[i];
+        stream.status[member] = i < chain.size() ? decoded.status[i] : gathered;
+        if (i < chain.size())
+            stream.bytes[member] = std::move(decoded.bytes[i]);
+    }
+    return stream;
+}
+
+std::uint64_t solidStreamBytes(const RarIndex& index)
+{
+    std::uint64_t total = 0;
+    for (const RarMember& member : index.members)
+        total += member.directory ? 0 : member.unpackedSize + member.packedSize;
+    return total;
+}
+
 PackageStatus readRarMember(const CRarSource& source, const RarIndex& index, std::size_t which,
-                            const std::string& password, MediaBytes& bytes)
+                            const std::string& password, MediaBytes& bytes, const RarSolidStream* stream)
 {
     bytes.clear();
     if (which >= index.members.size())
@@ -272,6 +367,12 @@ PackageStatus readRarMember(const CRarSource& source, const RarIndex& index, std
             else if (member.encrypted)
                 status = PackageStatus::BadData;   // padding cannot be told from data
         }
+    } else if (continuesSolidRar4Stream(index, member)) {
+        status = PackageStatus::Unsupported;
+    } else if (stream != nullptr && which < stream->status.size()) {
+        status = stream->status[which];
+        if (status == PackageStatus::Ok)
+            bytes = stream->bytes[which];
     } else {
         status = readPacked(source, index, which, password, bytes);
     }

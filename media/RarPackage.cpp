@@ -90,10 +90,21 @@ PackageStatus indexFor(const std::string& path, const std::string& password, std
     return PackageStatus::Ok;
 }
 
+/// How a member is looked for: by the game's rule, or exactly first (an operator's tool).
+enum class NameRule { Game, ExactFirst };
+
 /// The first non-folder entry that the wanted name matches; when there is none, NotFound, or
 /// BadData should the walk have stopped at damage before reaching it.
-PackageStatus findMember(const RarIndex& index, const std::string& member, std::size_t& which)
+PackageStatus findMember(const RarIndex& index, const std::string& member, NameRule rule, std::size_t& which)
 {
+    if (rule == NameRule::ExactFirst) {
+        for (std::size_t i = 0; i < index.members.size(); ++i) {
+            if (!index.members[i].directory && index.members[i].name == member) {
+                which = i;
+                return PackageStatus::Ok;
+            }
+        }
+    }
     for (std::size_t i = 0; i < index.members.size(); ++i) {
         if (!index.members[i].directory && rarNameMatches(index.members[i].name, member)) {
             which = i;
@@ -103,32 +114,105 @@ PackageStatus findMember(const RarIndex& index, const std::string& member, std::
     return index.damaged ? PackageStatus::BadData : PackageStatus::NotFound;
 }
 
-PackageStatus readFromIndex(const std::string& path, const RarIndex& index, const std::string& member,
-                            const std::string& password, MediaBytes& bytes)
+// The decoded stream of the last solid RAR 5.0 archive read; one only, which bounds the memory.
+struct CachedSolidStream {
+    std::string key;   // path and password: encrypted data decodes only with the right one
+    FileIdentity identity;
+    std::shared_ptr<const RarSolidStream> stream;
+};
+std::mutex g_solidMutex;
+CachedSolidStream g_solid;
+// Larger solid archives are read member by member, each decoding the files before it.
+inline constexpr std::uint64_t kMaxSolidStreamBytes = 256ull * 1024 * 1024;
+
+bool decodesThroughStream(const RarIndex& index, const RarMember& member)
 {
-    std::size_t which = 0;
-    if (const PackageStatus status = findMember(index, member, which); status != PackageStatus::Ok)
-        return status;
+    return index.solid && index.format == RarFormat::Rar5 && member.method != 0
+        && solidStreamBytes(index) <= kMaxSolidStreamBytes;
+}
+
+std::shared_ptr<const RarSolidStream> solidStreamFor(const CachedIndex& cached, const CRarSource& source,
+                                                     const std::string& path, const std::string& password)
+{
+    const std::string key = encryptedKey(path, password);
+    std::lock_guard lock(g_solidMutex);
+    if (g_solid.stream && g_solid.key == key && g_solid.identity == cached.identity)
+        return g_solid.stream;
+    g_solid = { key, cached.identity,
+                std::make_shared<const RarSolidStream>(decodeRarSolidStream(source, cached.index, password)) };
+    return g_solid.stream;
+}
+
+PackageStatus readAt(const std::string& path, const CachedIndex& cached, std::size_t which,
+                     const std::string& password, MediaBytes& bytes)
+{
     const CRarSource source(path);
     if (!source.isOpen())
         return PackageStatus::OpenFailed;
-    return readRarMember(source, index, which, password, bytes);
+    const RarIndex& index = cached.index;
+    std::shared_ptr<const RarSolidStream> stream;
+    if (which < index.members.size() && decodesThroughStream(index, index.members[which]))
+        stream = solidStreamFor(cached, source, path, password);
+    return readRarMember(source, index, which, password, bytes, stream.get());
 }
 
-} // namespace
-
-PackageStatus readPackageMember(const std::string& archive, const std::string& member,
-                                const std::string& password, MediaBytes& bytes)
+PackageStatus readByName(const std::string& archive, const std::string& member, const std::string& password,
+                         NameRule rule, MediaBytes& bytes)
 {
     bytes.clear();
     const std::string path = findDiskFile(archive);
     if (path.empty() || member.empty())
         return path.empty() ? PackageStatus::OpenFailed : PackageStatus::NotFound;
     std::shared_ptr<const CachedIndex> cached;
-    const PackageStatus status = indexFor(path, password, cached);
-    if (status != PackageStatus::Ok)
+    if (const PackageStatus status = indexFor(path, password, cached); status != PackageStatus::Ok)
         return status;
-    return readFromIndex(path, cached->index, member, password, bytes);
+    std::size_t which = 0;
+    if (const PackageStatus status = findMember(cached->index, member, rule, which); status != PackageStatus::Ok)
+        return status;
+    return readAt(path, *cached, which, password, bytes);
+}
+
+} // namespace
+
+const char* describePackageStatus(PackageStatus status)
+{
+    switch (status) {
+    case PackageStatus::Ok:            return "read";
+    case PackageStatus::NotFound:      return "no such member";
+    case PackageStatus::BadData:       return "damaged data or a wrong password";
+    case PackageStatus::OpenFailed:    return "cannot be opened as a RAR archive";
+    case PackageStatus::WrongPassword: return "wrong password";
+    case PackageStatus::Unsupported:
+        return "a later member of a solid RAR 4 (RAR 2.9 format) archive, which cannot be decoded here";
+    }
+    return "unknown result";
+}
+
+PackageStatus readPackageMember(const std::string& archive, const std::string& member,
+                                const std::string& password, MediaBytes& bytes)
+{
+    return readByName(archive, member, password, NameRule::Game, bytes);
+}
+
+PackageStatus readPackageMemberExact(const std::string& archive, const std::string& member,
+                                     const std::string& password, MediaBytes& bytes)
+{
+    return readByName(archive, member, password, NameRule::ExactFirst, bytes);
+}
+
+PackageStatus readPackageMemberAt(const std::string& archive, std::size_t position, const std::string& password,
+                                  MediaBytes& bytes)
+{
+    bytes.clear();
+    const std::string path = findDiskFile(archive);
+    std::shared_ptr<const CachedIndex> cached;
+    if (path.empty())
+        return PackageStatus::OpenFailed;
+    if (const PackageStatus status = indexFor(path, password, cached); status != PackageStatus::Ok)
+        return status;
+    if (position >= cached->index.members.size())
+        return PackageStatus::NotFound;
+    return readAt(path, *cached, position, password, bytes);
 }
 
 bool ReadPackageMember(const char* archive, const char* member, MediaBytes& bytes)
@@ -150,7 +234,7 @@ PackageStatus readPackageMemberUncached(const std::string& archive, const std::s
     if (status != PackageStatus::Ok)
         return status;
     std::size_t which = 0;
-    if (const PackageStatus found = findMember(index, member, which); found != PackageStatus::Ok)
+    if (const PackageStatus found = findMember(index, member, NameRule::Game, which); found != PackageStatus::Ok)
         return found;
     return readRarMember(source, index, which, password, bytes);
 }
@@ -173,6 +257,10 @@ void clearPackageCaches()
     {
         std::lock_guard lock(g_indexMutex);
         g_indexes.clear();
+    }
+    {
+        std::lock_guard lock(g_solidMutex);
+        g_solid = {};
     }
     clearRarKeyCache();
 }

@@ -33,8 +33,8 @@ inline constexpr std::array<SymbolInfo, 10> kSymbols{{
     { Symbol::TrebleBar, "TrebleBar",  "BAR-TREBLE.tga",    "Symbols#TrebleBars", "Texpack.tid>>BAR-TREBLE_2.tga" },
     { Symbol::Jackpot,   "Jackpot",    "jackpot.tga",       "Symbols#Jackpot",    "Texpack.tid>>jackpot_2.tga" },
     { Symbol::Cash50p,   "50p",        "50p free play.tga", "Symbols#50p",        "Texpack.tid>>50p free play_2.tga" },
-    { Symbol::Cash1,     "£1",         "1_pound.tga",       "Symbols#1Pound",     "Texpack.tid>>1_pound_2.tga" },
-    { Symbol::Cash2,     "£2",         "2_pound.tga",       "Symbols#2Pound",     "Texpack.tid>>2_pound_2.tga" },
+    { Symbol::Cash1,     "\xA3" "1",   "1_pound.tga",       "Symbols#1Pound",     "Texpack.tid>>1_pound_2.tga" },
+    { Symbol::Cash2,     "\xA3" "2",   "2_pound.tga",       "Symbols#2Pound",     "Texpack.tid>>2_pound_2.tga" },
 }};
 constexpr bool symbolsInOrder()
 {
@@ -101,9 +101,9 @@ constexpr WinPlan makeWinPlan(const std::array<int, 7>& linePrizes)
         { { 3, 0, 0, 5 },   "Blue7s",     1, 3, linePrizes[5], false },
         { { 2, 0, 0, 6 },   "Red7s",      1, 3, linePrizes[6], false },
         { { 8, 0, 0, 7 },   "50p",        1, 1, 50,            false },   // cash rows pay alike at every stake
-        { { 9, 0, 0, 8 },   "£1",         1, 1, 100,           false },
-        { { 10, 0, 0, 9 },  "£2",         1, 1, 200,           false },
-        { { 8, 9, 10, 10 }, "50p/£1/£2",  3, 3, 350,           false },
+        { { 9, 0, 0, 8 },   "\xA3" "1",   1, 1, 100,           false },
+        { { 10, 0, 0, 9 },  "\xA3" "2",   1, 1, 200,           false },
+        { { 8, 9, 10, 10 }, "50p/\xA3" "1/\xA3" "2", 3, 3, 350, false },
         { { 7, 0, 0, 11 },  "Jackpot",    1, 3, -1,            true  },
     }};
 }

@@ -4,6 +4,7 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
+#include "engine/KeepAside.h"
 #include "log/ErrorLog.h"
 #include "settings/CUserOptions.h"
 
@@ -221,49 +222,53 @@ void CGameSettings::runResetActions()
 }
 
 // The values come from the file only when the whole table is there under this product's tag.
-bool CGameSettings::decode(std::string_view bytes)
+std::optional<CGameSettings::ValuesTable> CGameSettings::decode(std::string_view bytes) const
 {
     CScrambleReader reader(bytes);
     char tag[kProductTagBytes];
     if (!reader.readHead() || !reader.getBytes(tag, sizeof tag))
-        return false;
+        return std::nullopt;
     if (std::string_view(tag, strnlen(tag, sizeof tag)) != kGameProductTag)
-        return false;
-    std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants> values{};
+        return std::nullopt;
+    ValuesTable values{};
     const std::size_t valuesStart = reader.offset();
     for (auto& variant : values)
         for (float& statistic : variant)
             if (!reader.getFloat(statistic)) {
                 logError("CGameSettings", "Damaged %s: the values end after %zu of %d bytes", kGameSettingsFileName,
                          bytes.size() - valuesStart, kValueCount * 4);
-                return false;
+                return std::nullopt;
             }
-    m_values = values;
-    return true;
+    return values;
+}
+
+bool CGameSettings::adopt(const std::optional<ValuesTable>& values)
+{
+    m_values = values ? *values : ValuesTable{};
+    if (!values)
+        runResetActions();
+    clamp();
+    return values.has_value();
 }
 
 bool CGameSettings::loadFromBytes(std::string_view bytes)
 {
-    m_values = {};
-    if (decode(bytes)) {
-        clamp();
-        return true;
-    }
-    runResetActions();
-    clamp();
-    return false;
+    return adopt(decode(bytes));
 }
 
 bool CGameSettings::load()
 {
     const std::string path = settingsPath();
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
-        if (errno != ENOENT)
-            logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
-        bytes.clear();
-    }
-    return loadFromBytes(bytes);
+    std::optional<ValuesTable> values;
+    bool present = true;
+    if (readWholeFile(path, bytes))
+        values = decode(bytes);
+    else if ((present = errno != ENOENT))
+        logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    // Remembered before the reset actions run, since they save the settings at once.
+    m_unloadedPath = present && !values ? path : std::string();
+    return adopt(values);
 }
 
 std::string CGameSettings::encode()
@@ -283,10 +288,28 @@ std::string CGameSettings::encode()
 bool CGameSettings::save()
 {
     const std::string path = settingsPath();
+    if (!keepUnloadedAside(path))
+        return false;
     if (!writeFileDurably(path, encode())) {
         logError("CGameSettings", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    return true;
+}
+
+bool CGameSettings::keepUnloadedAside(const std::string& path)
+{
+    if (path != m_unloadedPath)
+        return true;
+    std::string kept;
+    if (!keepFileAside(path, kept)) {
+        logError("CGameSettings", "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    if (!kept.empty())
+        logError("CGameSettings", "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
+    m_unloadedPath.clear();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,11 @@ public:
 
     /// Reads "GameSettings.dat" from the variables folder. True when the values came from it;
     /// otherwise (missing, foreign, damaged) every reset action runs and the result is false.
+    /// A file that is there but did not load is remembered, so that no save loses it.
     bool load();
-    /// Writes "GameSettings.dat" durably; false when it cannot be written.
+    /// Writes "GameSettings.dat" durably; false when it cannot be written. A file there that did
+    /// not load is first kept aside under a dated name (one log line naming both); when it
+    /// cannot be kept, nothing is written and the result is false.
     bool save();
 
     /// load() over a file image (empty for a missing file).
@@ -71,9 +75,12 @@ public:
 
 private:
     struct StatisticRef { int variant = -1; int statistic = -1; };
+    using ValuesTable = std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants>;
 
     StatisticRef findStatistic(const char* name) const;
-    bool decode(std::string_view bytes);
+    std::optional<ValuesTable> decode(std::string_view bytes) const;
+    bool adopt(const std::optional<ValuesTable>& values);
+    bool keepUnloadedAside(const std::string& path);
     void runResetActions();
     void clamp();
     void applyPayoutList(const std::string& list);
@@ -84,5 +91,6 @@ private:
     std::array<std::int32_t, kMaxGameVariants> m_price{};
     std::array<std::int32_t, kMaxGameVariants> m_maxPrize{};
     std::array<float, kMaxGameVariants> m_payout{};
-    std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants> m_values{};
+    ValuesTable m_values{};
+    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
 };

@@ -3,6 +3,7 @@
 
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
+#include "engine/KeepAside.h"
 #include "log/ErrorLog.h"
 
 #include <algorithm>
@@ -58,15 +59,20 @@ bool CSavedVariables::loadSaved()
 
 bool CSavedVariables::loadSavedFrom(const std::string& path)
 {
+    m_unloadedPath.clear();
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
         return false;   // no file yet: the blocks keep their values
     std::string bytes;
-    if (!S_ISREG(info.st_mode) || !readWholeFile(path, bytes)) {
-        logError(kComponent, "Cannot read %s", path.c_str());
+    if (!readWholeFile(path, bytes)) {
+        logError(kComponent, "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+        m_unloadedPath = path;
         return false;
     }
-    loadFromBytes(bytes);
+    // A short file fills what it covers and is saved whole again; a longer one is not this
+    // layout, and its bytes past the blocks would be lost by the next save.
+    if (loadFromBytes(bytes) < bytes.size())
+        m_unloadedPath = path;
     return true;
 }
 
@@ -88,12 +94,30 @@ bool CSavedVariables::saveSaved()
     return saveSavedTo(savePath());
 }
 
-bool CSavedVariables::saveSavedTo(const std::string& path) const
+bool CSavedVariables::saveSavedTo(const std::string& path)
 {
+    if (!keepUnloadedAside(path))
+        return false;
     if (!writeFileDurably(path, toBytes())) {
         logError(kComponent, "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    return true;
+}
+
+bool CSavedVariables::keepUnloadedAside(const std::string& path)
+{
+    if (path != m_unloadedPath)
+        return true;
+    std::string kept;
+    if (!keepFileAside(path, kept)) {
+        logError(kComponent, "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    if (!kept.empty())
+        logError(kComponent, "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
+    m_unloadedPath.clear();
     return true;
 }
 

@@ -65,14 +65,18 @@ public:
 
     /// Reads "Save.dat" of the variables folder into the blocks. A missing file changes nothing
     /// (false); a short file fills what it covers and the blocks past its end keep their values.
+    /// A file that cannot be read (false) or is longer than the blocks is remembered, so that
+    /// the next save keeps it aside first.
     bool loadSaved();
     bool loadSavedFrom(const std::string& path);
     /// Fills the blocks from bytes in file order; returns how many bytes were taken.
     std::size_t loadFromBytes(std::string_view bytes);
 
-    /// Rewrites "Save.dat" durably (old or new contents after a crash, never a torn file).
+    /// Rewrites "Save.dat" durably (old or new contents after a crash, never a torn file). A
+    /// file there that did not load is first kept aside under a dated name (one log line naming
+    /// both); when it cannot be kept, nothing is written and the result is false.
     bool saveSaved();
-    bool saveSavedTo(const std::string& path) const;
+    bool saveSavedTo(const std::string& path);
     /// The blocks' bytes in file order, as saveSaved writes them.
     std::string toBytes() const;
 
@@ -82,5 +86,8 @@ private:
         std::size_t size;
     };
 
+    bool keepUnloadedAside(const std::string& path);
+
     std::vector<Block> m_blocks;
+    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
 };

@@ -53,34 +53,46 @@ std::optional<OptionLine> parseOptionLine(std::string_view raw)
                       std::string(line.substr(valueOpen + 1, valueClose - valueOpen - 1))};
 }
 
-// The option lines of a "User.ini" image, read until room entries are held. A NUL ends a line's
-// text, and a line longer than the bound keeps its first characters (its tail is not taken as a
-// line of its own).
-std::vector<OptionLine> parseFileOptions(std::string_view bytes, std::size_t room)
+// What a "User.ini" image holds: the option lines the table has room for, and the lines of the
+// options past that room as they stand in the file, so that a save can write them back.
+struct FileOptions {
+    std::vector<OptionLine> held;
+    std::vector<std::string> unheld;
+};
+
+// A NUL ends a line's text, and a line longer than the bound keeps its first characters (its
+// tail is not taken as a line of its own).
+FileOptions parseFileOptions(std::string_view bytes, std::size_t room)
 {
-    std::vector<OptionLine> lines;
+    FileOptions options;
     std::string line;
     bool cut = false;
-    const auto take = [&] {
-        if (std::optional<OptionLine> option = parseOptionLine(line))
-            lines.push_back(std::move(*option));
+    std::size_t lineStart = 0;
+    const auto take = [&](std::size_t lineEnd) {
+        std::optional<OptionLine> option = parseOptionLine(line);
+        if (!option)
+            return;
+        if (options.held.size() < room)
+            options.held.push_back(std::move(*option));
+        else
+            options.unheld.emplace_back(trimmed(bytes.substr(lineStart, lineEnd - lineStart)));
     };
-    for (const char c : bytes) {
-        if (lines.size() >= room)
-            return lines;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         if (c == '\n') {
-            take();
+            take(i);
             line.clear();
             cut = false;
+            lineStart = i + 1;
         } else if (c == '\0' || line.size() >= CUserOptions::kMaxLineLength) {
             cut = true;
         } else if (!cut) {
             line += c;
         }
     }
-    if (lines.size() < room && !line.empty())
-        take();
-    return lines;
+    if (!line.empty())
+        take(bytes.size());
+    return options;
 }
 
 struct BuiltIns {
@@ -135,34 +147,52 @@ std::string CUserOptions::filePath()
 
 // What one load read: the file's option lines and the built-in block.
 struct CUserOptions::Loaded {
-    std::vector<OptionLine> lines;
+    FileOptions file;
     BuiltIns builtIns;
+    FileState state = FileState::Read;
 };
 
 void CUserOptions::load()
 {
     if (entryCount() > 0)
         return;
+    const std::string path = filePath();
     std::string fileBytes;
-    if (!readWholeFile(filePath(), fileBytes))
-        fileBytes.clear();   // no file, or one that cannot be read: no options from it
-    loadFromBytes(fileBytes, COptionBlock::ownBytes());
+    FileState state = FileState::Read;
+    if (!readWholeFile(path, fileBytes)) {
+        fileBytes.clear();   // no options from it
+        state = errno == ENOENT ? FileState::Absent : FileState::Unreadable;
+        if (state == FileState::Unreadable)
+            logError("CUserOptions", "Cannot read %s: %s; it will not be rewritten", path.c_str(), std::strerror(errno));
+    }
+    load(fileBytes, COptionBlock::ownBytes(), state);
 }
 
 void CUserOptions::loadFromBytes(std::string_view fileBytes, std::string_view blockBytes)
+{
+    load(fileBytes, blockBytes, FileState::Read);
+}
+
+void CUserOptions::load(std::string_view fileBytes, std::string_view blockBytes, FileState state)
 {
     if (entryCount() > 0)
         return;
     Loaded loaded;
     loaded.builtIns = readBuiltIns(blockBytes);
-    loaded.lines = parseFileOptions(fileBytes, roomForFile(loaded.builtIns));
+    loaded.file = parseFileOptions(fileBytes, roomForFile(loaded.builtIns));
+    loaded.state = state;
+    if (!loaded.file.unheld.empty())
+        logError("CUserOptions", "%zu options of %s were not read (the table holds %zu); they stay in the file",
+                 loaded.file.unheld.size(), filePath().c_str(), kMaxEntries);
     fill(loaded);
 }
 
 void CUserOptions::fill(const Loaded& loaded)
 {
     std::lock_guard lock(m_mutex);
-    for (const OptionLine& line : loaded.lines)
+    m_fileState = loaded.state;
+    m_unheldLines = loaded.file.unheld;
+    for (const OptionLine& line : loaded.file.held)
         m_entries.push_back({kFile, line.key, line.value});
     m_builtInCount = loaded.builtIns.count;
     const std::vector<std::string>& values = loaded.builtIns.values;
@@ -220,14 +250,26 @@ bool CUserOptions::set(const char* key, const char* format, ...)
 bool CUserOptions::save()
 {
     std::string text;
+    FileState state = FileState::NotRead;
     {
         std::lock_guard lock(m_mutex);
         for (const Entry& entry : m_entries)
             if (entry.kind == kFile)
                 text += "[" + entry.key + "]=[" + entry.value + "]\n";
+        for (const std::string& line : m_unheldLines)
+            text += line + "\n";
+        state = m_fileState;
         m_entries.clear();
+        m_unheldLines.clear();
+        m_fileState = FileState::NotRead;
     }
     const std::string path = filePath();
+    // Only a file that was read (or was not there) is rewritten: anything else would put an
+    // empty or partial table in place of the operator's options.
+    if (state == FileState::NotRead || state == FileState::Unreadable) {
+        logError("CUserOptions", "%s not written: it was not read at start", path.c_str());
+        return false;
+    }
     if (!writeFileDurably(path, text)) {
         logError("CUserOptions", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
@@ -252,6 +294,8 @@ void CUserOptions::reset()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_unheldLines.clear();
+    m_fileState = FileState::NotRead;
     m_lastValue.clear();
     m_builtInCount = 0;
 }

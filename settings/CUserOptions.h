@@ -18,9 +18,10 @@ public:
     static CUserOptions& get();
 
     /// Reads "User.ini" and the built-in block; does nothing when the table already holds entries.
+    /// Options past the table's room are not read (one log line) but kept for the save.
     void load();
     /// As load(), from the bytes of a "User.ini" and of a built-in block instead of the file and
-    /// the program's own block (the fuzzer and tests).
+    /// the program's own block (the fuzzer and tests); the bytes count as the file read.
     void loadFromBytes(std::string_view fileBytes, std::string_view blockBytes);
     /// The value of the first entry of that kind whose key begins with key; null when none.
     /// Kind-0 values are raw bytes (std::string keeps their length). The pointer stays valid
@@ -29,7 +30,9 @@ public:
     /// Stores a formatted kind-1 value under exactly key, in place or appended; false for a null
     /// key or a full table.
     bool set(const char* key, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    /// Rewrites "User.ini" from the kind-1 entries and empties the table.
+    /// Rewrites "User.ini" from the kind-1 entries, followed by the option lines the table could
+    /// not hold, and empties the table. Writes nothing (false, one log line) unless the file was
+    /// read by the last load or was not there.
     bool save();
 
     /// The value of the most recent successful lookup.
@@ -53,15 +56,20 @@ private:
     };
 
     struct Loaded;
+    /// What the last load found of "User.ini": only Read and Absent allow a rewrite.
+    enum class FileState { NotRead, Absent, Read, Unreadable };
 
     CUserOptions();
     ~CUserOptions();
+    void load(std::string_view fileBytes, std::string_view blockBytes, FileState state);
     void fill(const Loaded& loaded);
     const Entry* find(std::string_view key, int kind) const;
 
     // Main thread; the mutex lets the log ask for the fatal-error mode from any thread.
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    std::vector<std::string> m_unheldLines;   // option lines past the table's room, as in the file
+    FileState m_fileState = FileState::NotRead;
     std::string m_lastValue;
     int m_builtInCount = 0;
 };

@@ -337,6 +337,23 @@ TEST_F(CJournalTest, SavedJournalLoadsWithTheSameMeters)
     }
 }
 
+TEST_F(CJournalTest, PoundSignIsTheSingleByteOfTheWesternCodePage)
+{
+    // The win plan's cash rows are named "\xA3" "1" and "\xA3" "2", as the original cabinets wrote them.
+    CJournal journal;
+    journal.add("ReelWins", "\xA3" "1", 100);
+    ASSERT_TRUE(journal.save());
+    const FileImage image = decodeFile(readJournalFile());
+    const FileElement& reelWins = image.elements.at(13);
+    ASSERT_EQ(reelWins.name, "ReelWins");
+    ASSERT_EQ(reelWins.entries.size(), 2u);
+    EXPECT_EQ(reelWins.entries[1].name, std::string(1, '\xA3') + "1");   // one byte, never the two of UTF-8
+
+    CJournal loaded;
+    ASSERT_TRUE(loaded.load());
+    EXPECT_EQ(loaded.value("ReelWins", "\xA3" "1"), 100);
+}
+
 TEST_F(CJournalTest, VersionRisesOncePerRunThatLoadsOrChanges)
 {
     {

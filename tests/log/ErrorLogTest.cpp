@@ -85,9 +85,10 @@ TEST_F(ErrorLogTest, BuildsDatedLine)
 TEST_F(ErrorLogTest, FirstEntryCreatesFolderAndFile)
 {
     ASSERT_FALSE(fs::exists(m_folder / "output"));
+    testing::internal::CaptureStderr();
     const std::string line = logError("CEng", "Failed to attach to a platform");
-    EXPECT_EQ(logText(), line);
     const std::string second = logError("CEng", "again");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a line the file took stays out of standard error";
     EXPECT_EQ(logText(), line + second);
 }
 
@@ -113,7 +114,9 @@ TEST_F(ErrorLogTest, UnwritableFolderStillReturnsLineAndFatalMode)
     ASSERT_TRUE(writeFileDurably((m_folder / "plain").string(), "x"));
     CEngine::get().setPlatformVariablesPath((m_folder / "plain").string());   // a file, not a folder
     setFatalErrorModeQuery([] { return true; });
+    testing::internal::CaptureStderr();
     const std::string line = logError("CAudio", "no device");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line) << "the line the file could not take";
     EXPECT_NE(line.find("[ CAudio ] no device"), std::string::npos);
     EXPECT_EQ(g_box.count, 1);
     EXPECT_TRUE(CEngine::get().isQuitting());

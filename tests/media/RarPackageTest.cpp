@@ -40,6 +40,14 @@ const FixtureMember kFixtureMembers[] = {
     { "rar3-subdirs.rar", "",         "sub/dir2/file2.txt",         6,     "67ee5478eaadb034ba59944eb977797b49ca6aa8d3574587f36ebcbeeb65f70e" },
     { "rar3-subdirs.rar", "",         "sub/with space/long fn.txt", 8,     "e708f3c52269d19a8ac86b5934ff9cf2a80c696cb04a66a435e96f9ca44f7c18" },
     { "rar3-subdirs.rar", "",         "sub/üȵĩöḋè/file.txt",        5,     "8b911a8716b94442f9ca3dff20584048536e4c2f47b8b5bb9096cbd43c3432d5" },
+    { "rar5-solid.rar",   "",         "test.bin",                   1200,  "588870a2dade35c2650fbb7898c9a9c7f21fce7c281198604e8d0c9737f2c375" },
+    { "rar5-solid.rar",   "",         "test1.bin",                  4096,  "7d89f86f9f69d744ffff3fc043e15bf89fc3ffc134ffcbb31d164a99bb8b67b0" },
+    { "rar5-solid.rar",   "",         "test2.bin",                  4096,  "f81e6fceeeab366306b23466bf6bb3aac2875e0906dc20a8652be0696ceb15a2" },
+    { "rar5-solid.rar",   "",         "test3.bin",                  4096,  "5e621f2b6ce8fed758c3df8221f994eda55d1e432c7cc4349c34a30ec2e1c43d" },
+    { "rar5-solid.rar",   "",         "test4.bin",                  4096,  "2627f40180217252956edb9a426e8d3e344adaf89019d3bccbe04f6c3416dcdd" },
+    { "rar5-solid.rar",   "",         "test5.bin",                  4096,  "b0622b648b174abd9c5f3965155bbcc82c642f997ab8949add0a8632bf94e636" },
+    { "rar5-solid.rar",   "",         "test6.bin",                  4096,  "0b79ce23670b7c2e5a0d4b62f0de7b0c745522be9ed6a9ec70da6991c2f010f2" },
+    { "rar4-solid.rar",   "",         "testfile.png",               87,    "fdda20984cc1591419ec4583e24e72e4dba39d0b96608253f853a2dfb238ad1a" },
 };
 
 std::string readFile(const std::string& path)
@@ -96,10 +104,74 @@ TEST_F(RarPackageTest, WrongPasswordIsBadDataNeverBytes)
         for (const char* wrong : { "", "Password", "wrong" }) {
             SCOPED_TRACE(std::string(m.member) + " with '" + wrong + "'");
             MediaBytes bytes;
-            EXPECT_EQ(readPackageMember(kFixtures + m.archive, m.member, wrong, bytes), PackageStatus::BadData);
+            const PackageStatus status = readPackageMember(kFixtures + m.archive, m.member, wrong, bytes);
+            // RAR 5.0 carries a password check; RAR 2.9 shows a wrong password only as bad data.
+            const bool provable = wrong[0] == '\0' || std::string(m.archive).rfind("rar5", 0) == 0;
+            EXPECT_EQ(status, provable ? PackageStatus::WrongPassword : PackageStatus::BadData);
+            EXPECT_TRUE(isBadDataResult(status));
             EXPECT_TRUE(bytes.empty());
         }
     }
+}
+
+TEST_F(RarPackageTest, SolidArchiveMembersReadInAnyOrderFromOneDecodedStream)
+{
+    // Backwards, then by position: each member comes from the stream decoded for the first read.
+    std::vector<const FixtureMember*> solid;
+    for (const FixtureMember& m : kFixtureMembers)
+        if (std::string(m.archive) == "rar5-solid.rar")
+            solid.push_back(&m);
+    ASSERT_EQ(solid.size(), 7u);
+    for (auto it = solid.rbegin(); it != solid.rend(); ++it) {
+        SCOPED_TRACE((*it)->member);
+        MediaBytes bytes;
+        ASSERT_EQ(readPackageMember(kFixtures + "rar5-solid.rar", (*it)->member, "", bytes), PackageStatus::Ok);
+        EXPECT_EQ(sha256Hex(bytes), (*it)->sha256);
+    }
+    for (std::size_t i = 0; i < solid.size(); ++i) {
+        SCOPED_TRACE(i);
+        MediaBytes bytes;
+        ASSERT_EQ(readPackageMemberAt(kFixtures + "rar5-solid.rar", i, "", bytes), PackageStatus::Ok);
+        EXPECT_EQ(sha256Hex(bytes), solid[i]->sha256);
+    }
+}
+
+TEST_F(RarPackageTest, LaterMembersOfASolidRar4ArchiveAreUnsupported)
+{
+    MediaBytes bytes;
+    EXPECT_EQ(readPackageMember(kFixtures + "rar4-solid.rar", "testfile.png", "", bytes), PackageStatus::Ok);
+    EXPECT_EQ(readPackageMember(kFixtures + "rar4-solid.rar", "testfile.jpg", "", bytes), PackageStatus::Unsupported);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(isBadDataResult(PackageStatus::Unsupported)) << "the game treats it as unreadable data";
+    EXPECT_NE(std::string(describePackageStatus(PackageStatus::Unsupported)).find("solid RAR 4"), std::string::npos);
+}
+
+TEST_F(RarPackageTest, ExactNameAndPositionFindTheMemberAskedFor)
+{
+    // The game's rule takes "a.txt" for "a.txt.bak" (its stored name is matched over its own length).
+    const std::string package = build({ { "a.txt", "plain" }, { "a.txt.bak", "backup" }, { "B.txt", "bee" } }, false);
+    struct Case { const char* asked; const char* game; const char* exact; };
+    const Case cases[] = {
+        { "a.txt.bak", "plain", "backup" },
+        { "a.txt",     "plain", "plain" },
+        { "b.txt",     "bee",   "bee" },    // no exact name: the game's rule, case ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        MediaBytes bytes;
+        ASSERT_EQ(readPackageMember(package, c.asked, "pass word", bytes), PackageStatus::Ok);
+        EXPECT_EQ(textOf(bytes), c.game);
+        ASSERT_EQ(readPackageMemberExact(package, c.asked, "pass word", bytes), PackageStatus::Ok);
+        EXPECT_EQ(textOf(bytes), c.exact);
+    }
+    const char* const byPosition[] = { "plain", "backup", "bee" };
+    for (std::size_t i = 0; i < std::size(byPosition); ++i) {
+        MediaBytes bytes;
+        ASSERT_EQ(readPackageMemberAt(package, i, "pass word", bytes), PackageStatus::Ok);
+        EXPECT_EQ(textOf(bytes), byPosition[i]);
+    }
+    MediaBytes bytes;
+    EXPECT_EQ(readPackageMemberAt(package, 3, "pass word", bytes), PackageStatus::NotFound);
 }
 
 TEST_F(RarPackageTest, MemberNamesMatchByTheLookupRules)
@@ -146,7 +218,7 @@ TEST_F(RarPackageTest, BuiltPackageReadsBackMemberByMember)
             ASSERT_EQ(textOf(bytes), files[i].second) << files[i].first;
         }
         MediaBytes bytes;
-        EXPECT_EQ(readPackageMember(package, files[5].first, "pass-word", bytes), PackageStatus::BadData);
+        EXPECT_EQ(readPackageMember(package, files[5].first, "pass-word", bytes), PackageStatus::WrongPassword);
         EXPECT_EQ(listPackageMembers(package, "pass-word", listed), !encryptNames);
     }
 }
@@ -365,8 +437,6 @@ TEST_F(RarPackageTest, Rar4EncryptedHeadersNeedThePassword)
     MediaBytes bytes;
     ASSERT_EQ(readPackageMember(path, "hidden.TXT", password, bytes), PackageStatus::Ok);
     EXPECT_EQ(textOf(bytes), contents);
-    for (const char* wrong : { "", "Header pass" }) {
-        SCOPED_TRACE(wrong);
-        EXPECT_EQ(readPackageMember(path, "hidden.txt", wrong, bytes), PackageStatus::BadData);
-    }
+    EXPECT_EQ(readPackageMember(path, "hidden.txt", "", bytes), PackageStatus::WrongPassword);
+    EXPECT_EQ(readPackageMember(path, "hidden.txt", "Header pass", bytes), PackageStatus::BadData);
 }

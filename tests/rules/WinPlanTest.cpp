@@ -129,3 +129,11 @@ TEST(WinPlanTest, ReelStripsCarryTheirSymbols)
         EXPECT_EQ(symbolOf(kReelStrips[static_cast<std::size_t>(r)][0]), kJackpot);
     }
 }
+
+TEST(WinPlanTest, CashRowNamesCarryThePoundSignOfTheSingleByteCodePage)
+{
+    // The journal stores these names as they are, as the original cabinets' files hold them.
+    EXPECT_STREQ(winRowName(kRow1Pound), "\xA3" "1");
+    EXPECT_STREQ(winRowName(kRow2Pound), "\xA3" "2");
+    EXPECT_STREQ(winRowName(kRowAllCash), "50p/\xA3" "1/\xA3" "2");
+}

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -235,6 +236,48 @@ TEST_F(CUserOptionsTest, TableHoldsAtMost64AndKeepsBuiltIns)
     EXPECT_FALSE(options().set("another", "1"));
     EXPECT_TRUE(options().set("key0", "changed"));
     EXPECT_EQ(fileValue("key0"), "changed");
+}
+
+TEST_F(CUserOptionsTest, OptionFileIsKeptWholeAndNeverWrittenUnread)
+{
+    // More options than the table holds: the rest are not read, said once, and saved as they stand.
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += "[key" + std::to_string(i) + "]=[" + std::to_string(i) + "]\n";
+    text += "  [late]  [x]  \r\n";
+    writeIni(text);
+    options().load();
+    EXPECT_EQ(fileValue("key52"), "52");
+    EXPECT_EQ(fileValue("key53"), std::nullopt);
+    EXPECT_NE(CEngine::get().getLastErrorLine().find("28 options of " + (m_folder / "User.ini").string() + " were not read"),
+              std::string::npos) << CEngine::get().getLastErrorLine();
+    options().set("key0", "changed");
+    EXPECT_TRUE(options().save());
+    std::string expected = "[key0]=[changed]\n";
+    for (int i = 1; i < 80; ++i)
+        expected += "[key" + std::to_string(i) + "]=[" + std::to_string(i) + "]\n";
+    expected += "[late]  [x]\n";
+    EXPECT_EQ(readIni(), expected);
+
+    // No load, or a load that could not read the file: the operator's file stays as it is.
+    writeIni("[keep]=[me]\n");
+    options().set("Window Coords", "%d,%d", 1, 2);
+    EXPECT_FALSE(options().save());
+    EXPECT_NE(CEngine::get().getLastErrorLine().find("not written: it was not read"), std::string::npos);
+    EXPECT_EQ(readIni(), "[keep]=[me]\n");
+
+    fs::remove(m_folder / "User.ini");
+    ASSERT_EQ(::mkfifo((m_folder / "User.ini").c_str(), 0644), 0);
+    options().load();
+    EXPECT_FALSE(options().save());
+    EXPECT_TRUE(fs::is_fifo(m_folder / "User.ini"));
+
+    // No file at all: the options set during the run make a new one.
+    fs::remove(m_folder / "User.ini");
+    options().load();
+    options().set("Window Coords", "%d,%d", 1, 2);
+    EXPECT_TRUE(options().save());
+    EXPECT_EQ(readIni(), "[Window Coords]=[1,2]\n");
 }
 
 TEST_F(CUserOptionsTest, FatalErrorModeFollowsBuiltInOptionTen)

@@ -1,6 +1,5 @@
 // Killing a process in the middle of its saves never leaves a torn file: every load finds the
 // contents of the last finished save or of the one that was under way.
-#include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "journal/CJournal.h"
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -25,9 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
-constexpr int kRoundsPerKill = 3;          // kills land anywhere within the first few rounds
-constexpr std::int64_t kMinDelayMicros = 2000;
 constexpr const char* kMeter = "Game Launches";
+
+// The machine-wide monotonic clock: parent and child read the same one.
+std::int64_t steadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // The saved variables of one round: every int32 of the 232 bytes follows from the round number,
 // so a file mixing two rounds, or a short one, is recognised.
@@ -121,6 +125,7 @@ void saveUserOptions(std::int32_t round)
 {
     CUserOptions& options = CUserOptions::get();
     options.reset();
+    options.load();   // as the game does: only a file that was read is rewritten
     for (int line = 0; line < kOptionLines; ++line)
         options.set(("Meter" + std::to_string(line)).c_str(), "%d", round);
     options.save();
@@ -169,43 +174,50 @@ void becomeSavingChild(const std::string& folder)
     CEngine::get().refreshWorkingFolder();
 }
 
+// What the child reports after each round: which one, and when it began and ended.
+struct RoundReport {
+    std::int32_t round = 0;
+    std::int64_t startMicros = 0;
+    std::int64_t endMicros = 0;
+};
+
 // The child: saves round after round from first on, reporting each finished round on the pipe,
 // until it is killed (or its parent goes away).
 [[noreturn]] void saveForever(const std::string& folder, std::int32_t first, int reportFd)
 {
     becomeSavingChild(folder);
     for (std::int32_t round = first; round < first + 100000; ++round) {
+        RoundReport report { round, steadyMicros(), 0 };
         saveRound(round);
-        if (::write(reportFd, &round, sizeof round) != sizeof round)
+        report.endMicros = steadyMicros();
+        if (::write(reportFd, &report, sizeof report) != sizeof report)
             break;
     }
     ::_exit(0);
 }
 
-// Saves round 0 in a child and returns how long that took from fork to exit; -1 on failure.
-std::int64_t timeFirstRound(const std::string& folder)
+std::optional<RoundReport> nextReport(int readFd)
 {
-    const std::int64_t start = CClock::nowMicros();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        becomeSavingChild(folder);
-        saveRound(0);
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return CClock::nowMicros() - start;
+    RoundReport report;
+    if (::read(readFd, &report, sizeof report) != sizeof report)
+        return std::nullopt;
+    return report;
 }
 
-// Reads every round the child reported; the last is the newest one saved in full.
-std::optional<std::int32_t> lastReported(int readFd)
+// Reads every round the child reported after its first; the last is the newest saved in full.
+std::int32_t lastReported(int readFd, std::int32_t first)
 {
-    std::optional<std::int32_t> last;
-    std::int32_t round = 0;
-    while (::read(readFd, &round, sizeof round) == sizeof round)
-        last = round;
+    std::int32_t last = first;
+    while (const std::optional<RoundReport> report = nextReport(readFd))
+        last = report->round;
     return last;
+}
+
+void sleepUntil(std::int64_t micros)
+{
+    const std::int64_t now = steadyMicros();
+    if (micros > now)
+        ::usleep(static_cast<useconds_t>(micros - now));
 }
 
 class DurableSaveKillTest : public ::testing::Test {
@@ -233,12 +245,9 @@ protected:
 TEST_F(DurableSaveKillTest, EveryLoadAfterSigkillFindsTheOldOrTheNewContents)
 {
     std::minstd_rand draws(20261218);
-    // Timing round 0 on this disk lets the kills spread over the first few rounds of each child.
-    const std::int64_t roundMicros = timeFirstRound(m_folder.string());
-    ASSERT_GT(roundMicros, 0) << "a child could not save round 0";
-    std::uniform_int_distribution<std::int64_t> delayMicros(0, std::max(kMinDelayMicros, kRoundsPerKill * roundMicros));
+    std::uniform_real_distribution<double> withinRound(0.0, 1.0);
     std::int32_t committed = 0;   // the newest round known to be saved in every file
-    int roundsSaved = 0;
+    int killsWithinRound = 0;     // kills after which a file already held the round under way
 
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill) + ", committed round " + std::to_string(committed));
@@ -251,24 +260,30 @@ TEST_F(DurableSaveKillTest, EveryLoadAfterSigkillFindsTheOldOrTheNewContents)
             saveForever(m_folder.string(), committed + 1, pipeFds[1]);
         }
         ::close(pipeFds[1]);
-        ::usleep(static_cast<useconds_t>(delayMicros(draws)));
+        // The kill is timed from the child's own first round, however slow this machine is now:
+        // somewhere within the length of that round after it ended, so inside a later one.
+        const std::optional<RoundReport> first = nextReport(pipeFds[0]);
+        if (first) {
+            const double roundMicros = static_cast<double>(first->endMicros - first->startMicros);
+            sleepUntil(first->endMicros + static_cast<std::int64_t>(withinRound(draws) * roundMicros));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(first) << "the child finished no round";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving on its own";
-
-        const std::optional<std::int32_t> reported = lastReported(pipeFds[0]);
+        committed = lastReported(pipeFds[0], first->round);
         ::close(pipeFds[0]);
-        if (reported) {
-            roundsSaved += *reported - committed;
-            committed = *reported;
-        }
+
+        bool sawNextRound = false;
         for (const Saver& saver : kSavers) {
             SCOPED_TRACE(saver.file);
             const std::optional<std::int32_t> found = saver.load((m_folder / saver.file).string());
             ASSERT_TRUE(found) << "torn or unreadable file";
             EXPECT_TRUE(*found == committed || *found == committed + 1) << "holds round " << *found;
+            sawNextRound = sawNextRound || *found == committed + 1;
         }
+        killsWithinRound += sawNextRound;
     }
-    EXPECT_GT(roundsSaved, kKills / 4) << "too few saves finished to prove anything";
+    EXPECT_GT(killsWithinRound, kKills / 4) << "too few kills landed inside a round to prove anything";
 }

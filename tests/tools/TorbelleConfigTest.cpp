@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShipped = "1=7\n2=0\n3=1\n4=0\n5=0\n6=0\n7=0\n8=0\n9=0\n10=0\n11=0\n";
+const std::string kShipped =
+    "1=7     video device kind: OpenGL\n"
+    "2=0     screen size: the game's own\n"
+    "3=1     colour depth: 32 bits\n"
+    "4=0     window mode: left as the game sets it\n"
+    "5=0     not read by the game: no effect\n"
+    "6=0     not read by the game: no effect\n"
+    "7=0     PAYOUTPERCENTAGE in User.ini: used\n"
+    "8=0     PRICEOFPLAY in User.ini: used\n"
+    "9=0     MAXIMUMPRIZE in User.ini: used\n"
+    "10=0    error mode: errors are logged\n"
+    "11=0    platform: none; PlatformCommunicationProtocols in User.ini may name one\n";
+
+// The shipped text with the lines of some options replaced (each line begins "KEY=").
+std::string shippedWith(const std::vector<std::string>& lines)
+{
+    std::string text;
+    std::size_t at = 0;
+    while (at < kShipped.size()) {
+        const std::size_t end = kShipped.find('\n', at) + 1;
+        std::string line = kShipped.substr(at, end - at);
+        for (const std::string& replacement : lines)
+            if (line.rfind(replacement.substr(0, replacement.find('=') + 1), 0) == 0)
+                line = replacement + "\n";
+        text += line;
+        at = end;
+    }
+    return text;
+}
 
 struct CommandResult {
     int status = -1;
@@ -67,7 +96,9 @@ TEST_F(TorbelleConfigTest, SetsValuesThatTheProgramThenReads)
 {
     EXPECT_EQ(tool("show " + m_copy.string()).output, kShipped);
 
-    const std::string changed = "1=5\n2=0\n3=1\n4=0\n5=0\n6=0\n7=0\n8=0\n9=0\n10=3\n11=2\n";
+    const std::string changed = shippedWith({ "1=5     video device kind: Direct3D 9 (not on this platform)",
+                                              "10=3    error mode: fatal: every error shows a box and ends the game",
+                                              "11=2    platform: gamestec or gamesnet (automation)" });
     const CommandResult set = tool("set " + m_copy.string() + " 1=5 10=3 11=2");
     EXPECT_EQ(set.status, 0) << set.output;
     EXPECT_EQ(set.output, changed);
@@ -95,6 +126,12 @@ TEST_F(TorbelleConfigTest, RefusesBadRequestsAndLeavesFileAlone)
         {"set " + m_copy.string() + " 1=5 12=1", 1, "KEY 1 to 11"},
         {"set " + m_copy.string() + " 1=256", 1, "bytes 0 to 255"},
         {"set " + m_copy.string() + " 1", 1, "KEY=VALUE"},
+        {"set " + m_copy.string() + " 01=1", 1, "KEY 1 to 11 (no leading zeros)"},
+        {"set " + m_copy.string() + " 2=01", 1, "bytes 0 to 255 separated by commas (no leading zeros)"},
+        {"set " + m_copy.string() + " 1=8", 1, "option 1 (video device kind) takes 0 to 7"},
+        {"set " + m_copy.string() + " 3=3", 1, "option 3 (colour depth) takes 0 to 2"},
+        {"set " + m_copy.string() + " 11=6", 1, "option 11 (platform) takes 0 to 5"},
+        {"set " + m_copy.string() + " 2=9", 1, "option 2 (screen size) takes 0 to 8"},
         {"show " + notProgram.string(), 1, "no Torbelle option block"},
         {"show " + (m_folder / "missing").string(), 1, "cannot read"},
         {"frobnicate", 2, "Usage"},

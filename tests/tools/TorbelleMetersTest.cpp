@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ j = d["journal"]
 if j is not None:
     e = j["elements"]
     plays = [x for x in e if x["name"] == "Game Plays"][0]
-    print("journal", j["version"], len(e), e[0]["name"], e[0]["total"], e[0]["entries"],
+    print("journal", j["version"], j["versionText"], len(e), e[0]["name"], e[0]["total"], e[0]["entries"],
           plays["total"], [(x["name"], x["value"]) for x in plays["entries"]])
 else:
     print("journal null")
@@ -38,7 +39,7 @@ v = d["saved"]
 if v is not None:
     c, i = v["cycles"], v["initial"]
     r = c["records"][3]
-    print("saved", v["stops"], c["cycleCount"], c["currentCycle"], len(c["records"]),
+    print("saved", v["note"], v["stops"], c["cycleCount"], c["currentCycle"], len(c["records"]),
           [r[k] for k in ("length", "played", "reelBankStart", "reelBank", "jackpotsLeft", "featureBank")],
           i["cycleCount"], i["records"][0]["featureBank"], v["identity"])
 else:
@@ -147,10 +148,10 @@ protected:
 };
 
 const std::string kJournalDigest =
-    "journal 1 46 Game Launches 3 [] 3 [('Level0', 2), ('Level3', 1)]\n";
+    "journal 1 0.1.0.0 46 Game Launches 3 [] 3 [('Level0', 2), ('Level3', 1)]\n";
 const std::string kSettingsDigest = "settings [(0, 'Game', -39.5)]\n";
 const std::string kSavedDigest =
-    "saved [3, 7, 11] 4 1 4 [2000, 300, 31200, 31197, 1, 46803] 4 46000 "
+    "saved None [3, 7, 11] 4 1 4 [2000, 300, 31200, 31197, 1, 46803] 4 46000 "
     "{'rtp': 78.25, 'stake': 50, 'prize': 7000}\n";
 
 } // namespace
@@ -212,36 +213,106 @@ TEST_F(TorbelleMetersTest, ForeignFileFailsWithAClearMessage)
         const std::string values(4096, '\0');
         writer.putBytes(values.data(), values.size());
     }
-    struct Case { const char* file; std::string contents; const char* message; const char* digestLine; };
+    enum class Kind { Bytes, Fifo, Folder };
+    struct Case { const char* file; Kind kind; std::string contents; const char* message; const char* digestLine; };
     const Case cases[] = {
-        { "Journal.dat",      foreignJournal,           "another product's identification text", "journal null\n" },
-        { "Journal.dat",      "plain text\n",           "damaged",                               "journal null\n" },
-        { "GameSettings.dat", foreignSettings,          "not Torbelle's game settings",          "settings None\n" },
-        { "Save.dat",         std::string(100, '\0'),   "100 bytes",                             "saved null\n" },
-        { "Save.dat",         std::string(232, '\xff'), "reel stop -1",                          "saved null\n" },
+        { "Journal.dat",      Kind::Bytes,  foreignJournal,           "another product's identification text", "journal null\n" },
+        { "Journal.dat",      Kind::Bytes,  "plain text\n",           "damaged",                               "journal null\n" },
+        { "Journal.dat",      Kind::Fifo,   {},                       "is not a regular file",                 "journal null\n" },
+        { "GameSettings.dat", Kind::Bytes,  foreignSettings,          "not Torbelle's game settings",          "settings None\n" },
+        { "GameSettings.dat", Kind::Folder, {},                       "is a folder, not a file",               "settings None\n" },
+        { "Save.dat",         Kind::Bytes,  std::string(232, '\xff'), "reel stop -1",                          "saved null\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.message);
         writeMachineFiles();
-        ASSERT_TRUE(writeFileDurably((m_folder / c.file).string(), c.contents));
-        const ToolRun json = run("--json " + quoted(m_folder.string()));
+        const fs::path path = m_folder / c.file;
+        if (c.kind == Kind::Bytes) {
+            ASSERT_TRUE(writeFileDurably(path.string(), c.contents));
+        } else {
+            fs::remove(path);
+            ASSERT_TRUE(c.kind == Kind::Fifo ? ::mkfifo(path.c_str(), 0644) == 0 : fs::create_directory(path));
+        }
+        const ToolRun json = run("--json " + quoted(m_folder.string()));   // a FIFO must not stop it
         EXPECT_EQ(json.status, 1);
-        EXPECT_NE(json.err.find(c.file), std::string::npos) << json.err;
+        EXPECT_NE(json.err.find(path.string() + ": "), std::string::npos) << json.err;
         EXPECT_NE(json.err.find(c.message), std::string::npos) << json.err;
         const std::string rest = digest(json.out);
         EXPECT_NE(rest.find(c.digestLine), std::string::npos) << rest;
         EXPECT_NE(rest.find(c.file == std::string("Save.dat") ? kJournalDigest : kSavedDigest), std::string::npos) << rest;
+        fs::remove_all(path);
     }
+}
+
+TEST_F(TorbelleMetersTest, ShortSaveIsReadAsTheGameReadsIt)
+{
+    writeMachineFiles();
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile((m_folder / "Save.dat").string(), bytes));
+    ASSERT_TRUE(writeFileDurably((m_folder / "Save.dat").string(), bytes.substr(0, 12)));   // the reel stops only
+    const ToolRun json = run("--json " + quoted(m_folder.string()));
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::string rest = digest(json.out);
+    EXPECT_NE(rest.find("saved short file, 12 of 232 bytes"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("[3, 7, 11] 0 0 4 [0, 0, 0, 0, 0, 0]"), std::string::npos) << rest;
+    const ToolRun tables = run(quoted(m_folder.string()));
+    EXPECT_EQ(tables.status, 0);
+    EXPECT_NE(tables.out.find("Note: short file, 12 of 232 bytes"), std::string::npos) << tables.out;
+    EXPECT_NE(tables.out.find("Resting reel stops: 3 7 11"), std::string::npos);
+}
+
+TEST_F(TorbelleMetersTest, TablesShowMoneyInPoundsAndFeaturesApart)
+{
+    CJournal journal;
+    journal.add("CashIn", 1000000);
+    journal.add("ReelWins", "\xA3" "1", 100);
+    journal.add("ReelWins", "Cherries", 250);
+    journal.add("CashGrab", "Cash", 2500);
+    journal.count("CashGrab", "Games");
+    journal.count("Game Plays", "Level0");
+    ASSERT_TRUE(journal.save());
+    const ToolRun tables = run(quoted(m_folder.string()));
+    EXPECT_EQ(tables.status, 0) << tables.err;
+    const std::string& out = tables.out;
+    const auto lineWith = [&](const std::string& text) {
+        const std::size_t at = out.find(text);
+        if (at == std::string::npos)
+            return std::string("(no line with " + text + ")");
+        const std::size_t start = out.rfind('\n', at) + 1;
+        return out.substr(start, out.find('\n', at) - start);
+    };
+    EXPECT_EQ(lineWith("CashIn"), "  CashIn                                      \xC2\xA3" "10000.00");
+    EXPECT_EQ(lineWith("      \xC2\xA3" "1"), "      \xC2\xA3" "1                                          \xC2\xA3" "1.00")
+        << "the pound sign shows in UTF-8, and padding counts it as one character";
+    EXPECT_EQ(lineWith("Cherries"), "      Cherries                                    \xC2\xA3" "2.50");
+    EXPECT_EQ(lineWith("CashGrab"), "  CashGrab");
+    EXPECT_EQ(lineWith("Cash "), "      Cash                                       \xC2\xA3" "25.00");
+    EXPECT_EQ(lineWith("Games"), "      Games                                           1");
+    EXPECT_EQ(lineWith("Level0"), "      Level0                                          1");
+
+    const ToolRun json = run("--json " + quoted(m_folder.string()));
+    EXPECT_NE(json.out.find("\"name\": \"\xC2\xA3" "1\",\n"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"total\": 1000000,"), std::string::npos) << "the JSON keeps pence";
+}
+
+TEST_F(TorbelleMetersTest, FolderWithNoneOfTheFilesFails)
+{
+    const ToolRun tables = run(quoted(m_folder.string()));
+    EXPECT_EQ(tables.status, 1);
+    EXPECT_NE(tables.err.find("none of Journal.dat, GameSettings.dat and Save.dat is in " + m_folder.string()),
+              std::string::npos) << tables.err;
 }
 
 TEST_F(TorbelleMetersTest, HelpAndUsageErrors)
 {
+    writeMachineFiles();
     struct Case { std::string arguments; int status; const char* shown; };
     const Case cases[] = {
         { "--help",                                 0, "Usage: torbelle-meters" },
         { "--frobnicate",                           2, "unknown option --frobnicate" },
         { quoted((m_root / "nowhere").string()),     2, "no such folder" },
         { "a b",                                    2, "more than one folder" },
+        { quoted((m_folder / "Journal.dat").string()), 2, "not a folder" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -101,7 +101,7 @@ TEST_F(TorbelleSimTest, ReportTraceAndJournalAgree)
                            { "--stake 50 --base-stake 100 --rtp 80", "100" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        const std::string vars = m_folder + "/vars";
+        const std::string vars = m_folder + "/vars-" + std::to_string(&c - cases);
         const std::string trace = m_folder + "/trace.jsonl";
         const SimRun result = run(std::string("--plays 20000 --json --no-progress ") + c.options + " --trace " + trace + " --vars " + vars);
         ASSERT_EQ(result.status, 0) << result.output;
@@ -122,12 +122,36 @@ TEST_F(TorbelleSimTest, ReturnsTheShellsPercentageAtEveryStake)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
         const SimRun result = run("--plays 100000 --json --no-progress --rtp 78 --stake " + std::to_string(c.stake) +
-                                  " --base-stake " + std::to_string(c.baseStake) + " --vars " + m_folder + "/vars");
+                                  " --base-stake " + std::to_string(c.baseStake) + " --vars " + m_folder + "/vars-" + std::to_string(c.stake) + "-" + std::to_string(c.baseStake));
         ASSERT_EQ(result.status, 0) << result.output;
         const std::size_t at = result.output.find("\"rtp\": ");
         ASSERT_NE(at, std::string::npos) << result.output;
         EXPECT_NEAR(std::strtod(result.output.c_str() + at + 7, nullptr), 78.0, 1.0);
     }
+}
+
+TEST_F(TorbelleSimTest, VarsFolderWithAMachinesFilesIsReplacedOnlyWhenAsked)
+{
+    const std::string vars = m_folder + "/machine";
+    std::filesystem::create_directories(vars);
+    std::ofstream(vars + "/Journal.dat") << "a machine's books";
+    const SimRun refused = run("--plays 100 --no-progress --vars " + vars);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find(vars + " already holds Journal.dat; not replacing"), std::string::npos) << refused.output;
+    EXPECT_EQ(std::filesystem::file_size(vars + "/Journal.dat"), 17u);
+    EXPECT_FALSE(std::filesystem::exists(vars + "/Save.dat"));
+
+    const SimRun replaced = run("--plays 100 --no-progress --vars " + vars + " --replace");
+    EXPECT_EQ(replaced.status, 0) << replaced.output;
+    EXPECT_EQ(std::filesystem::file_size(vars + "/Save.dat"), 232u);
+
+    // A folder that cannot be written: the message names the file and the reason.
+    const std::string blocked = m_folder + "/blocked";
+    std::ofstream(blocked) << "a file where the folder should be";
+    const SimRun unwritable = run("--plays 100 --no-progress --vars " + blocked + "/inner");
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.output.find(blocked + "/inner"), std::string::npos) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("Not a directory"), std::string::npos) << unwritable.output;
 }
 
 TEST_F(TorbelleSimTest, ExplainsItselfAndRefusesBadOptions)

@@ -92,7 +92,7 @@ TEST_F(TorbelleVmzTest, CatReadsEveryFixtureMember)
         if (c.password[0] != '\0') {
             const ToolRun wrong = runTool(withPassword("wrong", "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)) + " 2>&1");
             EXPECT_EQ(wrong.status, 1);
-            EXPECT_NE(wrong.output.find("not found"), std::string::npos) << wrong.output;
+            EXPECT_NE(wrong.output.find("wrong password"), std::string::npos) << wrong.output;   // RAR 4 cannot tell it from damage
         }
     }
 }
@@ -133,6 +133,39 @@ TEST_F(TorbelleVmzTest, BuildListCatVerify)
         EXPECT_EQ(listed.output, "40\n");
         EXPECT_EQ(runTool(withPassword("wrong", "verify " + quoted(package)) + " >/dev/null 2>&1").status, 1);
     }
+}
+
+TEST_F(TorbelleVmzTest, CatAndVerifyTakeTheMemberAskedForAndSayWhyOneFails)
+{
+    // "a.txt" is a member the game would also take for "a.txt.bak": the tool must not.
+    const std::string source = m_folder + "/media";
+    std::filesystem::create_directories(source);
+    std::ofstream(source + "/a.txt") << "plain";
+    std::ofstream(source + "/a.txt.bak") << "backup";
+    const std::string package = m_folder + "/data2.vmz";
+    ASSERT_EQ(runTool(withPassword("right", "build " + quoted(package) + " " + quoted(source)) + " 2>&1").status, 0);
+    EXPECT_EQ(runTool(withPassword("right", "cat " + quoted(package) + " a.txt.bak")).output, "backup");
+    const ToolRun verified = runTool(withPassword("right", "verify " + quoted(package)) + " 2>&1");
+    EXPECT_EQ(verified.status, 0) << verified.output;
+
+    struct Case { std::string args; const char* password; std::string says; };
+    const Case cases[] = {
+        { "cat " + quoted(m_folder + "/none.vmz") + " a.txt", "right", m_folder + "/none.vmz: no such package" },
+        { "cat " + quoted(package) + " b.txt",                "right", "b.txt: no such member in " + package },
+        { "cat " + quoted(package) + " a.txt",                "wrong", "a.txt in " + package + ": wrong password" },
+        { "verify " + quoted(package),                        "wrong", "FAILED a.txt.bak (wrong password)" },
+        { "verify " + quoted(kRar + "rar4-solid.rar"),        "",      "FAILED testfile.jpg (a later member of a solid RAR 4 (RAR 2.9 format) archive" },
+        { "cat " + quoted(kRar + "rar4-solid.rar") + " testfile.jpg", "", "testfile.jpg in " + kRar + "rar4-solid.rar: a later member of a solid RAR 4" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun result = runTool(withPassword(c.password, c.args) + " 2>&1");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+    }
+    const ToolRun solid = runTool(withPassword("", "verify " + quoted(kRar + "rar5-solid.rar")) + " 2>&1");
+    EXPECT_EQ(solid.status, 0) << solid.output;
+    EXPECT_NE(solid.output.find("7 members checked, 0 failures"), std::string::npos) << solid.output;
 }
 
 TEST_F(TorbelleVmzTest, UsageAndFailures)

@@ -1,12 +1,15 @@
 // torbelle-media on clips made by ffmpeg: the frame counts and sizes that ffprobe reports.
 #include "ClipFixtures.h"
 
+#include "media/CRarWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
 
 using namespace cliptest;
 
@@ -28,6 +31,36 @@ std::string run(const std::string& command, int& status)
         out += buffer.data();
     status = ::pclose(pipe);
     return out;
+}
+
+// Standard output and standard error of a command together, and its exit status.
+std::string runAll(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        out += buffer.data();
+    const int raw = ::pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+// A mono 8 kHz 16-bit wave of four samples.
+std::string tinyWave()
+{
+    const auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "RIFF" + le(36 + 8, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4)
+        + le(2, 2) + le(16, 2) + "data" + le(8, 4) + std::string(8, '\0');
 }
 
 int ffprobeFrames(const Clip& clip)
@@ -88,4 +121,38 @@ TEST(MediaToolTest, RefusesWhatItCannotRead)
     int status = 0;
     EXPECT_NE(run("'" + kTool + "' --help", status).find("usage:"), std::string::npos);
     EXPECT_EQ(status, 0);
+}
+
+TEST(MediaToolTest, PackagePasswordNeverOnTheCommandLineAndEachFailureSaysWhich)
+{
+    if (!std::filesystem::exists(kTool))
+        GTEST_SKIP() << "needs the torbelle-media tool";
+    const std::string package = (tempFolder() / "sounds.vmz").string();
+    {
+        CRarWriter writer;
+        ASSERT_TRUE(writer.open(package, "right", RarWriteOptions{}));
+        const std::string wave = tinyWave();
+        ASSERT_TRUE(writer.addFile("beep.wav", MediaBytes(wave.begin(), wave.end()), 0));
+        ASSERT_TRUE(writer.finish());
+    }
+    const std::string right = writeTempFile("right-password", "right\n");
+    const std::string missing = (tempFolder() / "missing.vmz").string();
+    const std::string tool = "'" + kTool + "' --package '" + package + "' ";
+    struct Case { std::string command; int status; std::string says; };
+    const Case cases[] = {
+        { tool + "--password-file '" + right + "' info beep.wav",           0, "kind: wave sound" },
+        { "TORBELLE_PACKAGE_PASSWORD=right " + tool + "info beep.wav",       0, "kind: wave sound" },
+        { "TORBELLE_PACKAGE_PASSWORD=wrong " + tool + "info beep.wav",       1, "wrong password for " + package },
+        { "TORBELLE_PACKAGE_PASSWORD=right " + tool + "info other.wav",      1, "no member other.wav in " + package },
+        { "TORBELLE_PACKAGE_PASSWORD=right '" + kTool + "' info '" + missing + "::beep.wav'", 1, "no package " + missing },
+        { tool + "--password right info beep.wav",                           2, "not taken from the command line" },
+        { tool + "--password-file '" + right + "-missing' info beep.wav",   1, "cannot read the password file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        int status = 0;
+        const std::string out = runAll(c.command, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
 }

@@ -2,6 +2,7 @@
 #include "engine/DurableFile.h"
 #include "settings/COptionBlock.h"
 #include "settings/CUserOptions.h"
+#include "tools/torbelle-config/OptionMeanings.h"
 
 #include <cerrno>
 #include <charconv>
@@ -23,14 +24,17 @@ constexpr const char* kUsage =
     "Shows or changes the built-in options (\"1\" to \"11\") stored inside a built Torbelle\n"
     "program file.\n"
     "\n"
-    "  show FILE       print each option of FILE's block as KEY=VALUE, one a line\n"
+    "  show FILE       print each option of FILE's block as KEY=VALUE, one a line, with\n"
+    "                  what the value means to the game\n"
     "  set FILE K=V... rewrite options of FILE in place, e.g. set torbelle 1=7 11=0\n"
     "  built-in        print the options this program itself carries, as the game reads them\n"
     "  --help          this text\n"
     "\n"
-    "A VALUE is a byte 0 to 255, or several bytes separated by commas for a longer option.\n"
-    "A new value must have the length of the old one (one byte for every option this build\n"
-    "ships). Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+    "KEY and VALUE are decimal numbers without leading zeros. A VALUE is a byte 0 to 255, or\n"
+    "several bytes separated by commas for a longer option, and must be one the game\n"
+    "understands for that option (\"1\" 0 to 7, \"2\" 0 to 8, \"3\" 0 to 2, \"11\" 0 to 5; the\n"
+    "others any byte). A new value must have the length of the old one (one byte for every\n"
+    "option this build ships). Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -52,8 +56,11 @@ std::string formatValue(const std::string& value)
     return out;
 }
 
+// Plain decimal only: "01" or "+1" would let two spellings name one option.
 std::optional<int> parseNumber(std::string_view text, int low, int high)
 {
+    if (text.size() > 1 && text[0] == '0')
+        return std::nullopt;
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || number < low || number > high)
@@ -106,8 +113,10 @@ int show(const std::string& path)
     if (!found.block)
         return kFailed;
     const std::vector<std::string> values = found.block->values(found.bytes);
-    for (std::size_t k = 0; k < values.size(); ++k)
-        std::printf("%zu=%s\n", k + 1, formatValue(values[k]).c_str());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string assignment = std::to_string(k + 1) + "=" + formatValue(values[k]);
+        std::printf("%-7s %s\n", assignment.c_str(), describeOption(static_cast<int>(k + 1), values[k]).c_str());
+    }
     return 0;
 }
 
@@ -150,10 +159,13 @@ int set(const std::string& path, const std::vector<std::string>& assignments)
                                         : parseNumber(std::string_view(assignment).substr(0, equals), 1,
                                                       static_cast<int>(values.size()));
         if (!key)
-            return fail(assignment + ": expected KEY=VALUE with KEY 1 to " + std::to_string(values.size()));
+            return fail(assignment + ": expected KEY=VALUE with KEY 1 to " + std::to_string(values.size()) +
+                        " (no leading zeros)");
         const std::optional<std::string> value = parseValue(std::string_view(assignment).substr(equals + 1));
         if (!value)
-            return fail(assignment + ": a value is bytes 0 to 255 separated by commas");
+            return fail(assignment + ": a value is bytes 0 to 255 separated by commas (no leading zeros)");
+        if (const std::string problem = checkOptionValue(*key, *value); !problem.empty())
+            return fail(assignment + ": " + problem);
         std::string& old = values[static_cast<std::size_t>(*key - 1)];
         if (value->size() != old.size())
             return fail(assignment + ": option " + std::to_string(*key) + " holds " + std::to_string(old.size()) +
@@ -176,8 +188,10 @@ int showBuiltIn()
     options.load();
     for (int k = 1; k <= options.getBuiltInCount(); ++k) {
         const std::string* value = options.lookup(std::to_string(k), CUserOptions::kBuiltIn);
-        if (value)
-            std::printf("%d=%s\n", k, formatValue(*value).c_str());
+        if (value) {
+            const std::string assignment = std::to_string(k) + "=" + formatValue(*value);
+            std::printf("%-7s %s\n", assignment.c_str(), describeOption(k, *value).c_str());
+        }
     }
     return 0;
 }

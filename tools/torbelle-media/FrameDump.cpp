@@ -1,6 +1,8 @@
 // Frame dumps through cairo's PNG writer.
 #include "FrameDump.h"
 
+#include "SourceDiagnosis.h"
+
 #include "video/CVideoClip.h"
 #include "video/FrameCopy.h"
 
@@ -45,7 +47,7 @@ int dumpClipFrames(const char* locator, const char* password, const char* folder
     CVideoClip clip;
     clip.setAudioEnabled(false);
     if (!clip.Open(locator, true, password)) {
-        std::fprintf(stderr, "torbelle-media: cannot open clip %s\n", locator);
+        reportUnopened("clip", locator, password);
         return -1;
     }
     std::error_code error;

@@ -1,6 +1,8 @@
 // Describing sounds and clips as the program reads them.
 #include "MediaInfo.h"
 
+#include "SourceDiagnosis.h"
+
 #include "audio/CMp3Decoder.h"
 #include "audio/WavFormat.h"
 #include "media/MediaKind.h"
@@ -26,7 +28,7 @@ bool printSound(const char* locator, const char* password, std::FILE* out)
 {
     MediaSource source = readSound(locator, password);
     if (!source.found()) {
-        std::fprintf(stderr, "torbelle-media: cannot find sound %s\n", locator);
+        std::fprintf(stderr, "torbelle-media: cannot find sound %s: %s\n", locator, whyNotFound(locator, password).c_str());
         return false;
     }
     if (endsWithNoCase(locator, ".mp3")) {
@@ -76,7 +78,7 @@ bool printClip(const char* locator, const char* password, std::FILE* out)
     CVideoClip clip;
     clip.setAudioEnabled(false);
     if (!clip.Open(locator, true, password)) {
-        std::fprintf(stderr, "torbelle-media: cannot open clip %s\n", locator);
+        reportUnopened("clip", locator, password);
         return false;
     }
     std::fprintf(out, "kind: %s\nframe size: %d x %d\nframe pitch: %d bytes\n",

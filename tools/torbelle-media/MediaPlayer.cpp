@@ -1,6 +1,8 @@
 // Playing sounds and showing clips for the people who make the game's media.
 #include "MediaPlayer.h"
 
+#include "SourceDiagnosis.h"
+
 #include "audio/AudioDevice.h"
 #include "audio/CAudio.h"
 #include "engine/CClock.h"
@@ -39,7 +41,7 @@ bool playSound(const char* locator, const char* password)
         return false;
     CAudio sound;
     if (!sound.open(locator, password)) {
-        std::fprintf(stderr, "torbelle-media: %s\n", CEngine::get().getLastErrorLine().c_str());
+        reportUnopened("sound", locator, password);
         AudioDevice::get().close();
         return false;
     }
@@ -123,7 +125,7 @@ bool showClip(const char* locator, const char* password)
     openAudio();   // a clip without sound output still shows
     CVideoClip clip;
     if (!clip.Open(locator, true, password)) {
-        std::fprintf(stderr, "torbelle-media: cannot open clip %s\n", locator);
+        reportUnopened("clip", locator, password);
         AudioDevice::get().close();
         return false;
     }

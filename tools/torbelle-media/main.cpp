@@ -6,6 +6,7 @@
 #include "engine/CEngine.h"
 #include "media/PackageSettings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,13 +31,35 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  --package NAME    the default package (default \"data2.vmz\")\n"
-    "  --password TEXT   the package password (default: the game's, or TORBELLE_PACKAGE_PASSWORD)\n"
-    "  -h, --help        show this text\n";
+    "  --password-file F read the package password from the first line of F\n"
+    "  -h, --help        show this text\n"
+    "\n"
+    "Without --password-file the password is TORBELLE_PACKAGE_PASSWORD, else the game's built-in\n"
+    "package password. It is never taken from the command line (where other users can see it).\n";
 
 int usageError(const char* message)
 {
     std::fprintf(stderr, "torbelle-media: %s\n\n%s", message, kUsage);
     return 2;
+}
+
+// The first line of the file; false (after saying why) when it cannot be read or is empty.
+bool readPasswordFile(const char* path, std::string& password)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "torbelle-media: cannot read the password file %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    password.clear();
+    for (int c; (c = std::fgetc(file)) != EOF && c != '\n' && c != '\r';)
+        password.push_back(static_cast<char>(c));
+    std::fclose(file);
+    if (password.empty()) {
+        std::fprintf(stderr, "torbelle-media: the password file %s is empty\n", path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,11 +74,17 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--password") == 0)
+            return usageError("the password is not taken from the command line: use --password-file F or "
+                              "TORBELLE_PACKAGE_PASSWORD");
         const bool isPackage = std::strcmp(argv[i], "--package") == 0;
-        if (isPackage || std::strcmp(argv[i], "--password") == 0) {
+        if (isPackage || std::strcmp(argv[i], "--password-file") == 0) {
             if (i + 1 >= argc)
                 return usageError((std::string(argv[i]) + " needs a value").c_str());
-            (isPackage ? package : password) = argv[++i];
+            if (isPackage)
+                package = argv[++i];
+            else if (!readPasswordFile(argv[++i], password))
+                return 1;
             continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0')

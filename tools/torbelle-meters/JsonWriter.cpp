@@ -1,6 +1,8 @@
 // JSON text for the meters tool's --json output.
 #include "tools/torbelle-meters/JsonWriter.h"
 
+#include "tools/torbelle-meters/WesternText.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -92,12 +94,12 @@ void JsonWriter::finish()
 std::string JsonWriter::quote(std::string_view text)
 {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : westernToUtf8(text)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
-        } else if (byte < 0x20 || byte >= 0x7f) {
+        } else if (byte < 0x20 || byte == 0x7f) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;

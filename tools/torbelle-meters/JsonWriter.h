@@ -28,7 +28,8 @@ public:
     /// Ends the document with a line break.
     void finish();
 
-    /// Text bytes as a JSON string: bytes from 0x80 up are taken as the single-byte Western code page.
+    /// Text bytes as a JSON string in UTF-8: bytes from 0x80 up are taken as the single-byte
+    /// Western code page, the system's own.
     static std::string quote(std::string_view text);
 
 private:

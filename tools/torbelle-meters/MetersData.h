@@ -13,7 +13,8 @@ enum class FileStatus { Loaded, Missing, Rejected };
 struct FileReport {
     std::string path;
     FileStatus status = FileStatus::Missing;
-    std::string problem;
+    std::string problem;   // why a rejected file is not shown
+    std::string note;      // what to know about a file that is shown (a short "Save.dat")
 };
 
 struct JournalReport : FileReport {
@@ -46,5 +47,11 @@ struct MetersData {
     {
         return journal.status == FileStatus::Rejected || settings.status == FileStatus::Rejected
             || saved.status == FileStatus::Rejected;
+    }
+    /// None of the three files is there: most likely not a variables folder at all.
+    bool noneFound() const
+    {
+        return journal.status == FileStatus::Missing && settings.status == FileStatus::Missing
+            && saved.status == FileStatus::Missing;
     }
 };

@@ -10,6 +10,8 @@ void writeJournal(JsonWriter& json, const JournalReport& journal)
     json.beginObject();
     json.key("version");
     json.value(journal.version);
+    json.key("versionText");
+    json.value(journal.versionText);
     json.key("elements");
     json.beginArray();
     for (const JournalElement& element : journal.elements) {
@@ -77,9 +79,12 @@ void writeCycleState(JsonWriter& json, const CycleStateImage& state)
     json.endObject();
 }
 
-void writeSaved(JsonWriter& json, const SaveImage& image)
+void writeSaved(JsonWriter& json, const SavedReport& saved)
 {
+    const SaveImage& image = saved.image;
     json.beginObject();
+    json.key("note");
+    saved.note.empty() ? json.null() : json.value(saved.note);
     json.key("stops");
     json.beginArray();
     for (const std::int32_t stop : image.stops)
@@ -109,7 +114,7 @@ void printJson(const MetersData& data, std::FILE* out)
     json.key("settings");
     data.settings.status == FileStatus::Loaded ? writeSettings(json, data.settings) : json.null();
     json.key("saved");
-    data.saved.status == FileStatus::Loaded ? writeSaved(json, data.saved.image) : json.null();
+    data.saved.status == FileStatus::Loaded ? writeSaved(json, data.saved) : json.null();
     json.endObject();
     json.finish();
 }

@@ -12,12 +12,6 @@
 
 namespace {
 
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 // The message of the loader's last log line, without its date and tag.
 std::string loaderMessage()
 {
@@ -31,10 +25,21 @@ std::string loaderMessage()
 }
 
 // Reads a present file whole; false (with the reason in the report) when it cannot be read.
+// Anything but a regular file is refused before it is opened, so a FIFO cannot stop the tool.
 bool readPresent(FileReport& report, std::string& bytes)
 {
-    if (!exists(report.path)) {
+    struct stat info {};
+    if (::stat(report.path.c_str(), &info) != 0 && errno == ENOENT) {
         report.status = FileStatus::Missing;
+        return false;
+    }
+    report.status = FileStatus::Rejected;
+    if (S_ISDIR(info.st_mode)) {
+        report.problem = "is a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode) && info.st_mode != 0) {
+        report.problem = "is not a regular file (a FIFO, socket or device)";
         return false;
     }
     if (!readWholeFile(report.path, bytes)) {
@@ -99,6 +104,19 @@ SettingsReport readSettings(const std::string& folder)
     return report;
 }
 
+// What the game makes of a file that is not the 232 bytes it writes; empty when it is.
+std::string saveLengthNote(std::size_t size)
+{
+    const std::string written = std::to_string(kGameSaveBytes);
+    if (size < kGameSaveBytes)
+        return "short file, " + std::to_string(size) + " of " + written
+            + " bytes: read as the game reads it, the fields past its end shown as 0 (the game keeps its own values there)";
+    if (size > kGameSaveBytes)
+        return "long file, " + std::to_string(size) + " bytes: the game reads the first " + written
+            + " and keeps the file aside at its next save";
+    return {};
+}
+
 SavedReport readSaved(const std::string& folder)
 {
     SavedReport report;
@@ -106,20 +124,15 @@ SavedReport readSaved(const std::string& folder)
     std::string bytes;
     if (!readPresent(report, bytes))
         return report;
-    const std::optional<SaveImage> image = decodeSaveImage(bytes);
-    if (!image) {
-        report.status = FileStatus::Rejected;
-        report.problem = "not Torbelle's saved variables (" + std::to_string(bytes.size()) + " bytes, the game writes "
-            + std::to_string(kGameSaveBytes) + ")";
-        return report;
-    }
-    if (const std::string problem = implausibility(*image); !problem.empty()) {
+    const SaveImage image = decodeSaveImage(bytes);
+    if (const std::string problem = implausibility(image); !problem.empty()) {
         report.status = FileStatus::Rejected;
         report.problem = "not Torbelle's saved variables (" + problem + ")";
         return report;
     }
     report.status = FileStatus::Loaded;
-    report.image = *image;
+    report.image = image;
+    report.note = saveLengthNote(bytes.size());
     return report;
 }
 

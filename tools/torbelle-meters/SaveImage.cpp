@@ -77,11 +77,13 @@ std::string implausibility(const SaveImage& image)
     return live.empty() ? cycleStateProblem("initial", image.initial) : live;
 }
 
-std::optional<SaveImage> decodeSaveImage(std::string_view bytes)
+SaveImage decodeSaveImage(std::string_view bytes)
 {
-    if (bytes.size() != kGameSaveBytes)
-        return std::nullopt;
-    LittleEndianReader reader(bytes);
+    // As the game loads it: the first bytes fill the blocks, and what a short file does not
+    // cover keeps the value the game starts with, which is 0.
+    std::string complete(bytes.substr(0, std::min(bytes.size(), kGameSaveBytes)));
+    complete.resize(kGameSaveBytes, '\0');
+    LittleEndianReader reader(complete);
     SaveImage image;
     for (std::int32_t& stop : image.stops)
         stop = reader.int32();

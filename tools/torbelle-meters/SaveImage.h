@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +35,6 @@ struct SaveImage {
 /// never reset its cycles saves zeros, which pass.
 std::string implausibility(const SaveImage& image);
 
-/// Decodes a complete file (little-endian fields, no padding); nothing unless it is exactly 232 bytes.
-std::optional<SaveImage> decodeSaveImage(std::string_view bytes);
+/// Decodes a file as the game loads it (little-endian fields, no padding): the first 232 bytes
+/// fill the fields in order, and fields past the end of a short file are 0.
+SaveImage decodeSaveImage(std::string_view bytes);

@@ -2,9 +2,13 @@
 #include "engine/CEngine.h"
 #include "tools/torbelle-meters/MetersOutput.h"
 #include "tools/torbelle-meters/MetersReader.h"
+#include "settings/CGameSettings.h"
+#include "settings/CSavedVariables.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -25,8 +29,10 @@ constexpr const char* kUsage =
     "  --json   print one JSON object instead of tables; a missing or unusable file is null\n"
     "  --help   show this text\n"
     "\n"
-    "A missing file is reported and the rest still shown. Exit status: 0 when everything present\n"
-    "was read, 1 when a file is not this product's or is damaged, 2 for a usage error.\n";
+    "Money meters are shown in pounds in the tables and in pence in the JSON; the features'\n"
+    "cash and games are shown apart. A missing file is reported and the rest still shown.\n"
+    "Exit status: 0 when everything present was read, 1 when a file is not this product's, is\n"
+    "damaged or cannot be read, or when none of the three files is in DIR, 2 for a usage error.\n";
 
 struct Arguments {
     bool json = false;
@@ -93,6 +99,8 @@ void reportProblems(const MetersData& data, bool json)
             std::fprintf(stderr, "torbelle-meters: %s: %s\n", report->path.c_str(), report->problem.c_str());
         else if (report->status == FileStatus::Missing && json)
             std::fprintf(stderr, "torbelle-meters: %s: missing\n", report->path.c_str());
+        else if (!report->note.empty() && json)
+            std::fprintf(stderr, "torbelle-meters: %s: %s\n", report->path.c_str(), report->note.c_str());
     }
 }
 
@@ -112,8 +120,13 @@ int main(int argc, char** argv)
     const bool named = !arguments.folder.empty();
     const std::string folder = named ? arguments.folder : defaultFolder();
     struct stat info {};
-    if (named && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        std::fprintf(stderr, "torbelle-meters: %s: no such folder\n", folder.c_str());
+    if (named && ::stat(folder.c_str(), &info) != 0) {
+        std::fprintf(stderr, "torbelle-meters: %s: no such folder (%s)\n", folder.c_str(), std::strerror(errno));
+        return kExitUsage;
+    }
+    if (named && !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "torbelle-meters: %s: not a folder; give the variables folder that holds the files\n",
+                     folder.c_str());
         return kExitUsage;
     }
 
@@ -124,5 +137,10 @@ int main(int argc, char** argv)
     else
         printTables(data, stdout);
     reportProblems(data, arguments.json);
+    if (data.noneFound()) {
+        std::fprintf(stderr, "torbelle-meters: none of %s, %s and %s is in %s; is it a variables folder?\n",
+                     kJournalFileName, kGameSettingsFileName, kSaveFileName, folder.c_str());
+        return kExitRejected;
+    }
     return data.anyRejected() ? kExitRejected : 0;
 }

@@ -77,7 +77,9 @@ const char* simHelpText()
         "  --trace FILE      write one JSON line per play to FILE (with --threads, each line\n"
         "                    also names its machine)\n"
         "  --vars DIR        variables folder for the journal, game settings and saved\n"
-        "                    variables written at the end (default: a fresh temporary folder)\n"
+        "                    variables written at the end (default: a fresh temporary folder);\n"
+        "                    a folder that already holds any of them is refused\n"
+        "  --replace         let --vars replace the files a folder already holds\n"
         "  --no-progress     no progress bar, even on a terminal\n"
         "  --help            this text\n"
         "\n"
@@ -108,6 +110,8 @@ std::optional<SimArguments> parseSimArguments(int argc, char** argv)
             args.json = true;
         } else if (!std::strcmp(option, "--no-progress")) {
             args.progress = false;
+        } else if (!std::strcmp(option, "--replace")) {
+            args.replace = true;
         } else if (!std::strcmp(option, "--plays")) {
             if (!parseInteger(value(), 1, 1000000000000LL, integer)) {
                 std::fprintf(stderr, "torbelle-sim: --plays needs a whole number of plays from 1 up\n");

@@ -17,6 +17,7 @@ struct SimArguments {
     bool progress = true;
     std::string traceFile;
     std::string varsFolder;
+    bool replace = false;   // --vars may replace the files a machine's folder already holds
 };
 
 /// The generator state of machine `machine` of a run seeded with `seed`: seed + machine brought

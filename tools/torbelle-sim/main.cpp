@@ -112,6 +112,18 @@ bool makeFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The machine files a folder already holds, named for the refusal; empty when it holds none.
+std::string storedFilesIn(const std::string& folder)
+{
+    std::string held;
+    for (const char* file : { kJournalFileName, kGameSettingsFileName, kSaveFileName }) {
+        struct stat info {};
+        if (::lstat((folder + "/" + file).c_str(), &info) == 0)
+            held += (held.empty() ? "" : ", ") + std::string(file);
+    }
+    return held;
+}
+
 std::string chooseVarsFolder(const std::string& requested)
 {
     if (!requested.empty())
@@ -185,6 +197,13 @@ int main(int argc, char** argv)
         std::fputs(simHelpText(), stdout);
         return 0;
     }
+    if (!args.varsFolder.empty() && !args.replace) {
+        if (const std::string held = storedFilesIn(args.varsFolder); !held.empty()) {
+            std::fprintf(stderr, "torbelle-sim: %s already holds %s; not replacing a machine's files (give --replace to)\n",
+                         args.varsFolder.c_str(), held.c_str());
+            return 2;
+        }
+    }
     const std::string vars = chooseVarsFolder(args.varsFolder);
     if (vars.empty()) {
         std::fprintf(stderr, "torbelle-sim: cannot make the variables folder %s: %s\n",
@@ -242,7 +261,11 @@ int main(int argc, char** argv)
         ok = false;
     }
     if (!saveVariables(machines, args)) {
-        std::fprintf(stderr, "torbelle-sim: could not save everything in %s\n", vars.c_str());
+        // The store's own line names the file and the reason; it may have gone only to the log.
+        const std::string line = CEngine::get().getLastErrorLine();
+        const std::size_t tag = line.find("] ");
+        std::fprintf(stderr, "torbelle-sim: could not save everything in %s: %s", vars.c_str(),
+                     tag == std::string::npos ? "\n" : line.c_str() + tag + 2);
         ok = false;
     }
     const std::string report = args.json ? formatJsonReport(totals) : formatTextReport(totals, vars);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,9 +16,11 @@ constexpr const char* kUsageText =
     "usage: torbelle-vmz COMMAND [options]\n"
     "\n"
     "  build OUT.vmz DIR [--encrypt-names]  pack every file under DIR, stored and AES-256 encrypted\n"
+    "                                       (never compressed or solid)\n"
     "  list PKG                             name, size, packed size, method, encryption of each member\n"
-    "  cat PKG MEMBER                       write the member's bytes to standard output\n"
-    "  verify PKG                           read every member and check its checksum\n"
+    "  cat PKG MEMBER                       write the member's bytes to standard output: the member of\n"
+    "                                       exactly that name, else the one the game would read\n"
+    "  verify PKG                           read every member as listed and check its checksum\n"
     "\n"
     "options:\n"
     "  --password-file F   read the package password from the first line of F\n"
@@ -25,7 +28,10 @@ constexpr const char* kUsageText =
     "  -h, --help          show this text\n"
     "\n"
     "Without --password-file the password is TORBELLE_PACKAGE_PASSWORD, else the game's built-in\n"
-    "package password. It is never taken from the command line and never printed.\n";
+    "package password. It is never taken from the command line and never printed.\n"
+    "\n"
+    "Members of solid RAR 4 archives (RAR 2.9 format) after the first cannot be decoded; list shows\n"
+    "them and verify says so.\n";
 
 enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
 
@@ -81,6 +87,22 @@ bool readPassword(const Arguments& args, std::string& password)
     return true;
 }
 
+bool fileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// "no such package", "wrong password" and "no such member" each in words of their own.
+std::string failureText(const std::string& package, const std::string& member, PackageStatus status)
+{
+    if (status == PackageStatus::OpenFailed)
+        return fileExists(package) ? package + ": " + describePackageStatus(status) : package + ": no such package";
+    if (status == PackageStatus::NotFound)
+        return member + ": no such member in " + package;
+    return member + " in " + package + ": " + describePackageStatus(status);
+}
+
 const char* methodName(int method)
 {
     static const char* const kNames[] = { "stored", "fastest", "fast", "normal", "good", "best" };
@@ -126,8 +148,8 @@ int runList(const Arguments& args, const std::string& password)
     std::vector<PackageMemberInfo> members;
     const bool complete = listPackageMembers(args.positional[1], password, members);
     if (!complete && members.empty()) {
-        std::fprintf(stderr, "torbelle-vmz: cannot read %s (not a RAR archive, damaged, or a wrong password)\n",
-                     args.positional[1].c_str());
+        std::fprintf(stderr, "torbelle-vmz: cannot read %s (%s)\n", args.positional[1].c_str(),
+                     fileExists(args.positional[1]) ? "not a RAR archive, damaged, or a wrong password" : "no such package");
         return kFailed;
     }
     std::printf("%-12s %-12s %-8s %-9s %s\n", "size", "packed", "method", "encrypted", "name");
@@ -150,15 +172,9 @@ int runCat(const Arguments& args, const std::string& password)
         return kUsage;
     }
     MediaBytes bytes;
-    const PackageStatus status = readPackageMember(args.positional[1], args.positional[2], password, bytes);
-    if (status == PackageStatus::OpenFailed) {
-        std::fprintf(stderr, "torbelle-vmz: cannot open %s as a RAR archive\n", args.positional[1].c_str());
-        return kFailed;
-    }
+    const PackageStatus status = readPackageMemberExact(args.positional[1], args.positional[2], password, bytes);
     if (status != PackageStatus::Ok) {
-        std::fprintf(stderr, "torbelle-vmz: %s: not found in %s%s\n", args.positional[2].c_str(),
-                     args.positional[1].c_str(),
-                     status == PackageStatus::BadData ? " (wrong password or damaged data)" : "");
+        std::fprintf(stderr, "torbelle-vmz: %s\n", failureText(args.positional[1], args.positional[2], status).c_str());
         return kFailed;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
@@ -180,14 +196,16 @@ int runVerify(const Arguments& args, const std::string& password)
     if (!complete)
         std::fprintf(stderr, "torbelle-vmz: %s cannot be read to its end\n", args.positional[1].c_str());
     std::size_t checked = 0;
-    for (const PackageMemberInfo& m : members) {
+    // By position, so that a name another begins with ("a.txt", "a.txt.bak") checks its own member.
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const PackageMemberInfo& m = members[i];
         if (m.directory)
             continue;
         MediaBytes bytes;
-        const PackageStatus status = readPackageMember(args.positional[1], m.name, password, bytes);
+        const PackageStatus status = readPackageMemberAt(args.positional[1], i, password, bytes);
         ++checked;
         if (status != PackageStatus::Ok) {
-            std::printf("FAILED %s\n", m.name.c_str());
+            std::printf("FAILED %s (%s)\n", m.name.c_str(), describePackageStatus(status));
             ++failures;
         } else {
             std::printf("ok     %s\n", m.name.c_str());
