@@ -2,6 +2,7 @@
 #include "graphics/CNode2D.h"
 
 #include "graphics/CArchiveFileSystem.h"
+#include "graphics/CQuadBatch.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/NodeAnimationList.h"
 #include "media/PackageSettings.h"
@@ -313,8 +314,12 @@ void CNode2D::RemoveAnimation(CNodeAnimation* animation)
 bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
 {
     (void)clip;   // drawn without a clip rectangle
-    if (m_preDraw)
+    if (m_preDraw) {
+        // The function may paint a picture that a waiting quad shows: those quads draw first.
+        if (device)
+            device->quadBatch().flush();
         m_preDraw(this);
+    }
     if (!isShown() || device == nullptr || m_texture == nullptr)
         return false;
     video::IVideoDriver* d = device->getDriver();
@@ -335,6 +340,8 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     py += anchorShift(m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
     IntRect dst{px, py, px + width, py + height};
 
+    // Every node draws with texture alpha times this alpha, so opaque and translucent nodes of
+    // one picture batch together.
     const bool translucent = m_opacity > 0.0f && m_opacity < 1.0f;
     const u32 alpha = translucent ? static_cast<u32>(m_opacity * 255.0f) : 255u;
     const video::SColor colour(alpha, (m_tint >> 16) & 0xFF, (m_tint >> 8) & 0xFF, m_tint & 0xFF);
@@ -363,7 +370,8 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     if (dst.width() == static_cast<int>(screen.Width) && dst.height() == static_cast<int>(screen.Height))
         dst = {dst.left - 2, dst.top - 2, dst.right + 2, dst.bottom + 2};
 
-    // One textured quad: corners turned about the pivot when an angle is set.
+    // One textured quad, corners turned about the pivot when an angle is set, drawn with the
+    // quads around it that share its texture.
     const float angle = std::fmod(m_rotation + m_spin, 360.0f);
     const float ox = dst.left + pivotX, oy = dst.top + pivotY;
     const float cosA = std::cos(angle * kRadiansPerDegree), sinA = std::sin(angle * kRadiansPerDegree);
@@ -386,28 +394,6 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         }
         vertices[i] = video::S3DVertex(x, y, 0.0f, 0.0f, 0.0f, -1.0f, colour, us[i], vs[i]);
     }
-    static const u16 kIndices[6] = {0, 1, 2, 0, 2, 3};
-
-    // One material for every node: the engine's material copy keeps the texture matrices it
-    // finds, so a material that already has them costs no allocation per draw.
-    static video::SMaterial material = [] {
-        video::SMaterial m;
-        m.Lighting = false;
-        m.ZBuffer = video::ECFN_NEVER;
-        m.ZWriteEnable = false;
-        m.BackfaceCulling = false;
-        m.MaterialType = video::EMT_ONETEXTURE_BLEND;
-        for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
-            m.setTextureMatrix(layer, core::IdentityMatrix);
-        return m;
-    }();
-    material.setTexture(0, m_texture);
-    // Texture alpha always takes part: pictures without alpha were colour-keyed at load, so
-    // their only transparent pixels are the magenta ones.
-    const u32 alphaSource = video::EAS_TEXTURE | (translucent ? video::EAS_VERTEX_COLOR : 0);
-    material.MaterialTypeParam = video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
-                                                              video::EMFN_MODULATE_1X, alphaSource);
-    d->setMaterial(material);
-    d->draw2DVertexPrimitiveList(vertices, 4, kIndices, 2, video::EVT_STANDARD, scene::EPT_TRIANGLES, video::EIT_16BIT);
+    device->quadBatch().add(d, m_texture, vertices);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/CClock.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
+#include "graphics/CQuadBatch.h"
 #include "graphics/GraphicsHooks.h"
 
 #include <irrlicht/ITexture.h>
@@ -139,6 +140,32 @@ TEST_F(Node2DTest, LaterNodesDrawOverEarlierAndLayer30OverTheActive)
     EXPECT_TRUE(colourNear(pixel(105, 100), kRed));
     EXPECT_TRUE(colourNear(pixel(100, 150), kGreen));
     EXPECT_TRUE(colourNear(pixel(100, 200), kClear));
+}
+
+TEST_F(Node2DTest, NodesOfOnePictureInARowDrawInOneCallAndKeepTheirOrder)
+{
+    writeTga(outputFolder() / "white.tga", 16, 16, solid(16, 16, kWhite));
+    const std::string white = (outputFolder() / "white.tga").string(), red = halves();
+    // Five white nodes 10 pixels apart, each half over the one before; translucent and turned
+    // ones among them. Then one of another picture over the middle, then one more white.
+    std::vector<std::unique_ptr<CNode2D>> nodes;
+    for (int i = 0; i < 5; ++i) {
+        nodes.push_back(node(white, 40.0f + 10 * i, 40));
+        nodes.back()->m_opacity = i % 2 ? 0.5f : 0.0f;
+        nodes.back()->m_spin = i == 3 ? 90.0f : 0.0f;
+    }
+    CQuadBatch& batch = CVideoDevice::get().quadBatch();
+    batch.clearDrawCalls();
+    renderFrame();
+    EXPECT_EQ(batch.getDrawCalls(), 1u + 1u);   // and the console line on layer 31
+    auto over = node(red, 60, 40);              // red half from x 50 to 59
+    auto last = node(white, 56, 40);            // covers x 48 to 63 again
+    batch.clearDrawCalls();
+    renderFrame();
+    EXPECT_EQ(batch.getDrawCalls(), 3u + 1u);
+    EXPECT_TRUE(colourNear(pixel(45, 40), kWhite));
+    EXPECT_TRUE(colourNear(pixel(66, 40), kGreen));   // the red picture's green half, over the whites
+    EXPECT_TRUE(colourNear(pixel(55, 40), kWhite));   // the last white node over the red one
 }
 
 TEST_F(Node2DTest, BlinkingNodeFlipsEveryPeriodAndHiddenParentHidesChild)
