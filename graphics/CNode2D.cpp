@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unordered_set>
 
 using namespace irr;
 
@@ -45,6 +46,21 @@ void clearTexture(video::ITexture* texture)
         std::memset(pixels, 0, static_cast<std::size_t>(texture->getPitch()) * texture->getSize().Height);
         texture->unlock();
     }
+}
+
+/// Shared pictures already colour-keyed: a texture pack sheet is keyed once, however many of its
+/// entries are shown (main thread; emptied when the driver and its textures go).
+std::unordered_set<const video::ITexture*> g_keyedTextures;
+
+/// Image nodes are never drawn scaled down by distance, so their pictures need no mip-maps.
+template <typename MakeTexture>
+video::ITexture* withoutMipMaps(video::IVideoDriver* d, MakeTexture makeTexture)
+{
+    const bool mipMaps = d->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+    d->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+    video::ITexture* texture = makeTexture();
+    d->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+    return texture;
 }
 
 bool containsTga(const char* text) { return std::strstr(text, ".tga") || std::strstr(text, ".TGA"); }
@@ -85,6 +101,11 @@ int scaledSize(int w, float scale) { return scale == 1.0f ? w : static_cast<int>
 int scaledInset(int inset, float scale) { return scale == 1.0f ? inset : static_cast<int>(inset * scale); }
 
 } // namespace
+
+void forgetColourKeyedTextures()
+{
+    g_keyedTextures.clear();
+}
 
 CNode2D::CNode2D()
 {
@@ -144,7 +165,7 @@ bool CNode2D::makeBlank(int width, int height)
     char name[32];
     std::snprintf(name, sizeof name, "Texture[%d]", g_blankTextureCounter++);
     const core::dimension2du size(blankSide(width), blankSide(height));
-    m_texture = d->addTexture(size, name, video::ECF_A8R8G8B8);
+    m_texture = withoutMipMaps(d, [&] { return d->addTexture(size, name, video::ECF_A8R8G8B8); });
     if (m_texture == nullptr)
         return false;
     clearTexture(m_texture);
@@ -176,11 +197,11 @@ bool CNode2D::setLoaded(const char* locator, const IntRect* sourceRect)
     const std::string path = engineFileName(locator);
     if (d == nullptr || path.empty())
         return false;
-    m_texture = d->getTexture(path.c_str());
+    m_texture = withoutMipMaps(d, [&] { return d->getTexture(path.c_str()); });
     if (m_texture == nullptr)
         return false;
     m_useAlpha = containsTga(locator);
-    if (!m_useAlpha)
+    if (!m_useAlpha && g_keyedTextures.insert(m_texture).second)
         d->makeColorKeyTexture(m_texture, video::SColor(255, 255, 0, 255));
     const core::dimension2du& size = m_texture->getOriginalSize();
     m_pictureWidth = static_cast<std::int32_t>(size.Width);

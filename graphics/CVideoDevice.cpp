@@ -580,6 +580,7 @@ void CVideoDevice::Close()
     m_consoleText.reset();
     DestroyLights();
     m_physics.destroy();
+    forgetColourKeyedTextures();
     if (m_irrDevice) {
         m_irrDevice->closeDevice();
         m_irrDevice->run();

@@ -4,6 +4,7 @@
 
 #include "engine/CClock.h"
 #include "graphics/CNode2D.h"
+#include "graphics/CNode3D.h"
 #include "graphics/CNodeAnimation.h"
 #include "graphics/CQuadBatch.h"
 #include "graphics/GraphicsHooks.h"
@@ -230,6 +231,56 @@ TEST_F(Node2DTest, TurnedTexturePackEntryDrawsTurned)
     EXPECT_TRUE(colourNear(pixel(108, 100), kClear));  // 10 wide once turned
     EXPECT_EQ(n.m_drawnRect.width(), 10);
     screenshot("node2d-pack-entry-turned");
+}
+
+TEST_F(Node2DTest, PackEntriesOfAKeyedSheetShareItAndPicturesHaveNoMipMaps)
+{
+    // A 32 x 16 BMP sheet (no alpha, so colour-keyed): two 16 x 16 entries, magenta at the top.
+    std::vector<std::uint32_t> sheet(32 * 16, kRed);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            sheet[y * 32 + x] = kMagenta;
+    const auto sheetPath = outputFolder() / "keyedsheet.bmp";
+    writeBmp(sheetPath, 32, 16, sheet);
+    const auto index = outputFolder() / "keyed.tid";
+    std::ofstream(index) << "a.bmp " << sheetPath.string() << " 0 0 16 16 0 0 0 0 0\n"
+                         << "b.bmp " << sheetPath.string() << " 16 0 32 16 0 0 0 0 0\n";
+    const std::string a = index.string() + ">>a.bmp", b = index.string() + ">>b.bmp";
+    writeTga(outputFolder() / "cubeface.tga", 8, 8, solid(8, 8, kRed));
+    // A driver made afresh loads the sheet anew, and it is keyed again.
+    for (int driver = 0; driver < 2; ++driver) {
+        SCOPED_TRACE(driver);
+        CNode2D first, second;
+        ASSERT_TRUE(first.SetImage(a.c_str(), ""));
+        ASSERT_TRUE(second.SetImage(b.c_str(), ""));
+        ASSERT_TRUE(second.SetImage(a.c_str(), ""));   // a picture change, as a coin's spin
+        EXPECT_EQ(first.getTexture(), second.getTexture());
+        EXPECT_FALSE(first.getTexture()->hasMipMaps());
+        CNode2D blank;
+        EXPECT_FALSE(blank.getTexture()->hasMipMaps());
+        CNode3D cube;   // 3D nodes keep the engine's mip-maps
+        ASSERT_TRUE(cube.CreatePrimitive(kPrimitiveCube, nullptr, (outputFolder() / "cubeface.tga").string().c_str(), 0, Vec3{}));
+        EXPECT_TRUE(cube.getTexture()->hasMipMaps());
+        cube.Release();
+        first.m_x = 50;
+        first.m_y = 50;
+        second.m_x = 100;
+        second.m_y = 50;
+        AddToLayer(&first, 1);
+        AddToLayer(&second, 1);
+        renderFrame();
+        for (int x : {50, 100}) {
+            EXPECT_TRUE(colourNear(pixel(x, 45), kClear));   // magenta keyed out
+            EXPECT_TRUE(colourNear(pixel(x, 54), kRed));
+        }
+        RemoveFromLayer(&first, -1);
+        RemoveFromLayer(&second, -1);
+        first.ReleaseImage();
+        second.ReleaseImage();
+        blank.ReleaseImage();
+        TearDown();
+        SetUp();
+    }
 }
 
 class DeskModeTest : public DeviceTest {
