@@ -82,19 +82,22 @@ float anchorOffset(std::int32_t anchor, float size, float scale, std::int32_t ce
     return static_cast<float>(anchor) * scale;
 }
 
-/// The position shift of one axis: integer halving when the scale is exactly 1.
-int anchorShift(std::int32_t anchor, int w, float scale, std::int32_t centre, std::int32_t far, std::int32_t near)
+/// Where the drawn rectangle starts on one axis: the position moved by the anchor's shift, with
+/// integer halving when the scale is exactly 1; otherwise the sum with the scaled shift is what
+/// is truncated (toward zero), as every conversion of the draw.
+int anchoredStart(int position, std::int32_t anchor, int w, float scale, std::int32_t centre, std::int32_t far, std::int32_t near)
 {
     if (scale == 1.0f) {
-        if (anchor == centre) return -(w / 2);
-        if (anchor == far) return -w;
-        if (anchor == near) return 0;
-        return -anchor;
+        if (anchor == centre) return position - w / 2;
+        if (anchor == far) return position - w;
+        if (anchor == near) return position;
+        return position - anchor;
     }
-    if (anchor == centre) return static_cast<int>(-(w * scale / 2.0f));
-    if (anchor == far) return static_cast<int>(-(w * scale));
-    if (anchor == near) return 0;
-    return static_cast<int>(-(anchor * scale));
+    float shift = -(static_cast<float>(anchor) * scale);
+    if (anchor == centre) shift = -(w * scale / 2.0f);
+    else if (anchor == far) shift = -(w * scale);
+    else if (anchor == near) shift = 0.0f;
+    return static_cast<int>(static_cast<float>(position) + shift);
 }
 
 int scaledSize(int w, float scale) { return scale == 1.0f ? w : static_cast<int>(w * scale); }
@@ -353,12 +356,11 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         fx += m_parent->m_x;
         fy += m_parent->m_y;
     }
-    int px = static_cast<int>(fx), py = static_cast<int>(fy);
     IntRect src = m_part ? m_sourceRect : IntRect{0, 0, m_pictureWidth, m_pictureHeight};
     const int w = src.width(), h = src.height();
     const int width = scaledSize(w, m_scaleX), height = scaledSize(h, m_scaleY);
-    px += anchorShift(m_xAnchor, w, m_scaleX, kAnchorCentre, kAnchorRight, kAnchorLeft);
-    py += anchorShift(m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
+    const int px = anchoredStart(static_cast<int>(fx), m_xAnchor, w, m_scaleX, kAnchorCentre, kAnchorRight, kAnchorLeft);
+    const int py = anchoredStart(static_cast<int>(fy), m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
     IntRect dst{px, py, px + width, py + height};
 
     // Every node draws with texture alpha times this alpha, so opaque and translucent nodes of

@@ -66,6 +66,31 @@ TEST_F(Node2DTest, AnchorsPlaceThePicture)
     }
 }
 
+TEST_F(Node2DTest, ScaledAnchorsTruncateThePositionPlusTheShift)
+{
+    // A 21 x 10 picture at x 100 scaled by 1.5 is 31 wide; its left edge is the truncated sum.
+    writeTga(outputFolder() / "odd.tga", 21, 10, solid(21, 10, kRed));
+    auto n = node((outputFolder() / "odd.tga").string(), 100, 100);
+    struct Case { float scale; int anchor; int left; };
+    const Case cases[] = {
+        { 1.5f, kAnchorCentre,  84 },   // 100 - 15.75
+        { 1.5f, kAnchorRight,   68 },   // 100 - 31.5
+        { 1.5f, kAnchorLeft,   100 },
+        { 1.5f, 5,              92 },   // 100 - 7.5
+        { 1.0f, kAnchorCentre,  90 },   // integer halving at scale 1: 100 - 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.anchor);
+        n->m_scaleX = c.scale;
+        n->m_xAnchor = c.anchor;
+        renderFrame();
+        EXPECT_EQ(n->m_drawnRect.left, c.left);
+        EXPECT_EQ(n->m_drawnRect.width(), static_cast<int>(21 * c.scale));
+        EXPECT_TRUE(colourNear(pixel(c.left, 100), kRed));
+        EXPECT_TRUE(colourNear(pixel(c.left - 1, 100), kClear));
+    }
+}
+
 TEST_F(Node2DTest, ScaleCropAndFlips)
 {
     auto n = node(halves(), 50, 50);
