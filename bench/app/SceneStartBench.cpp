@@ -65,7 +65,8 @@ void showEverything()
 
 /// The child process: device, audio, package, the whole table, one frame. Prints the monotonic
 /// time at which the frame was presented and the phases in seconds; the exit skips tear-down.
-[[noreturn]] void firstFrameOfTheScene(const char* package)
+/// With a screenshot path the frame is read back and written there too.
+[[noreturn]] void firstFrameOfTheScene(const char* package, const char* screenshot)
 {
     const fs::path scratch = fs::temp_directory_path() / ("torbelle-scene-start-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
@@ -87,9 +88,12 @@ void showEverything()
         std::_Exit(3);
     const double loaded = monotonicSeconds();
     showEverything();
+    device.setFrameCapture(screenshot != nullptr);
     if (!device.BeginFrame() || !device.RenderFrame())
         std::_Exit(4);
     const double drawn = monotonicSeconds();
+    if (screenshot && !device.saveScreenshot(screenshot))
+        std::_Exit(5);
     std::printf("%.6f %.6f %.6f %.6f\n", drawn, opened - start, loaded - opened, drawn - loaded);
     std::fflush(stdout);
     fs::current_path("/");
@@ -97,8 +101,26 @@ void showEverything()
     std::_Exit(0);
 }
 
+/// Runs the child on the package; false when it failed. Fills the time from the spawn to the
+/// presented frame and the child's phases.
+bool runChild(const std::string& command, double& untilFrame, double (&phases)[3])
+{
+    const double spawned = monotonicSeconds();
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr)
+        return false;
+    double presented = 0;
+    const bool read = std::fscanf(child, "%lf %lf %lf %lf", &presented, &phases[0], &phases[1], &phases[2]) == 4;
+    if (::pclose(child) != 0 || !read)
+        return false;
+    untilFrame = presented - spawned;
+    return true;
+}
+
 // Wall time from spawning the program to its first presented frame (the child's tear-down is
-// not counted). Counters: the child's device and audio start, the table's load, the frame.
+// not counted), after one untimed run that warms the disk cache. Counters: the child's device
+// and audio start, the table's load, the frame. TORBELLE_BENCH_SHOTS names a folder where the
+// untimed run leaves the frame as "game-scene.png".
 void BM_ProcessStartToFirstFrame(benchmark::State& state)
 {
     if (!CX11Window::isDisplayAvailable()) {
@@ -113,20 +135,24 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state)
     std::string command = "'";
     command.append(fs::read_symlink("/proc/self/exe").string()).append("' ").append(kChildSwitch);
     command.append(" '").append(package).append("'");
+    std::string warmUp = command;
+    if (const char* shots = std::getenv("TORBELLE_BENCH_SHOTS"); shots && *shots)
+        warmUp.append(" '").append((fs::path(shots) / "game-scene.png").string()).append("'");
+    double untilFrame = 0, phases[3] = {};
+    if (!runChild(warmUp, untilFrame, phases)) {
+        state.SkipWithError("the child did not draw the scene");
+        return;
+    }
     double opening = 0, loading = 0, drawing = 0;
     for (auto _ : state) {
-        const double spawned = monotonicSeconds();
-        FILE* child = ::popen(command.c_str(), "r");
-        double presented = 0, o = 0, l = 0, d = 0;
-        const bool read = child && std::fscanf(child, "%lf %lf %lf %lf", &presented, &o, &l, &d) == 4;
-        if (child == nullptr || ::pclose(child) != 0 || !read) {
+        if (!runChild(command, untilFrame, phases)) {
             state.SkipWithError("the child did not draw the scene");
             return;
         }
-        state.SetIterationTime(presented - spawned);
-        opening += o;
-        loading += l;
-        drawing += d;
+        state.SetIterationTime(untilFrame);
+        opening += phases[0];
+        loading += phases[1];
+        drawing += phases[2];
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["device_start_ms"] = opening * 1000 / n;
@@ -182,8 +208,8 @@ BENCHMARK(BM_PackEntrySetImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], kChildSwitch) == 0)
-        firstFrameOfTheScene(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], kChildSwitch) == 0)
+        firstFrameOfTheScene(argv[2], argc == 4 ? argv[3] : nullptr);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
