@@ -83,8 +83,8 @@ float anchorOffset(std::int32_t anchor, float size, float scale, std::int32_t ce
 }
 
 /// Where the drawn rectangle starts on one axis: the position moved by the anchor's shift, with
-/// integer halving when the scale is exactly 1; otherwise the sum with the scaled shift is what
-/// is truncated (toward zero), as every conversion of the draw.
+/// integer halving when the scale is exactly 1; otherwise the sum of the position and the scaled
+/// shift is truncated toward zero, like every conversion of the draw.
 int anchoredStart(int position, std::int32_t anchor, int w, float scale, std::int32_t centre, std::int32_t far, std::int32_t near)
 {
     if (scale == 1.0f) {
