@@ -2,6 +2,7 @@
 #include "graphics/CNode2D.h"
 
 #include "graphics/CArchiveFileSystem.h"
+#include "graphics/CQuadBatch.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/NodeAnimationList.h"
 #include "media/PackageSettings.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unordered_set>
 
 using namespace irr;
 
@@ -46,6 +48,21 @@ void clearTexture(video::ITexture* texture)
     }
 }
 
+/// Shared pictures already colour-keyed: a texture pack sheet is keyed once, however many of its
+/// entries are shown (main thread; emptied when the driver and its textures go).
+std::unordered_set<const video::ITexture*> g_keyedTextures;
+
+/// Image nodes are never drawn scaled down by distance, so their pictures need no mip-maps.
+template <typename MakeTexture>
+video::ITexture* withoutMipMaps(video::IVideoDriver* d, MakeTexture makeTexture)
+{
+    const bool mipMaps = d->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+    d->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+    video::ITexture* texture = makeTexture();
+    d->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+    return texture;
+}
+
 bool containsTga(const char* text) { return std::strstr(text, ".tga") || std::strstr(text, ".TGA"); }
 
 void copyName(char (&target)[CNode2D::kNameBytes], const char* text)
@@ -65,25 +82,33 @@ float anchorOffset(std::int32_t anchor, float size, float scale, std::int32_t ce
     return static_cast<float>(anchor) * scale;
 }
 
-/// The position shift of one axis: integer halving when the scale is exactly 1.
-int anchorShift(std::int32_t anchor, int w, float scale, std::int32_t centre, std::int32_t far, std::int32_t near)
+/// Where the drawn rectangle starts on one axis: the position moved by the anchor's shift, with
+/// integer halving when the scale is exactly 1; otherwise the sum of the position and the scaled
+/// shift is truncated toward zero, like every conversion of the draw.
+int anchoredStart(int position, std::int32_t anchor, int w, float scale, std::int32_t centre, std::int32_t far, std::int32_t near)
 {
     if (scale == 1.0f) {
-        if (anchor == centre) return -(w / 2);
-        if (anchor == far) return -w;
-        if (anchor == near) return 0;
-        return -anchor;
+        if (anchor == centre) return position - w / 2;
+        if (anchor == far) return position - w;
+        if (anchor == near) return position;
+        return position - anchor;
     }
-    if (anchor == centre) return static_cast<int>(-(w * scale / 2.0f));
-    if (anchor == far) return static_cast<int>(-(w * scale));
-    if (anchor == near) return 0;
-    return static_cast<int>(-(anchor * scale));
+    float shift = -(static_cast<float>(anchor) * scale);
+    if (anchor == centre) shift = -(w * scale / 2.0f);
+    else if (anchor == far) shift = -(w * scale);
+    else if (anchor == near) shift = 0.0f;
+    return static_cast<int>(static_cast<float>(position) + shift);
 }
 
 int scaledSize(int w, float scale) { return scale == 1.0f ? w : static_cast<int>(w * scale); }
 int scaledInset(int inset, float scale) { return scale == 1.0f ? inset : static_cast<int>(inset * scale); }
 
 } // namespace
+
+void forgetColourKeyedTextures()
+{
+    g_keyedTextures.clear();
+}
 
 CNode2D::CNode2D()
 {
@@ -143,7 +168,7 @@ bool CNode2D::makeBlank(int width, int height)
     char name[32];
     std::snprintf(name, sizeof name, "Texture[%d]", g_blankTextureCounter++);
     const core::dimension2du size(blankSide(width), blankSide(height));
-    m_texture = d->addTexture(size, name, video::ECF_A8R8G8B8);
+    m_texture = withoutMipMaps(d, [&] { return d->addTexture(size, name, video::ECF_A8R8G8B8); });
     if (m_texture == nullptr)
         return false;
     clearTexture(m_texture);
@@ -175,11 +200,11 @@ bool CNode2D::setLoaded(const char* locator, const IntRect* sourceRect)
     const std::string path = engineFileName(locator);
     if (d == nullptr || path.empty())
         return false;
-    m_texture = d->getTexture(path.c_str());
+    m_texture = withoutMipMaps(d, [&] { return d->getTexture(path.c_str()); });
     if (m_texture == nullptr)
         return false;
     m_useAlpha = containsTga(locator);
-    if (!m_useAlpha)
+    if (!m_useAlpha && g_keyedTextures.insert(m_texture).second)
         d->makeColorKeyTexture(m_texture, video::SColor(255, 255, 0, 255));
     const core::dimension2du& size = m_texture->getOriginalSize();
     m_pictureWidth = static_cast<std::int32_t>(size.Width);
@@ -313,8 +338,12 @@ void CNode2D::RemoveAnimation(CNodeAnimation* animation)
 bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
 {
     (void)clip;   // drawn without a clip rectangle
-    if (m_preDraw)
+    if (m_preDraw) {
+        // The function may paint a picture that a waiting quad shows: those quads draw first.
+        if (device)
+            device->quadBatch().flush();
         m_preDraw(this);
+    }
     if (!isShown() || device == nullptr || m_texture == nullptr)
         return false;
     video::IVideoDriver* d = device->getDriver();
@@ -327,14 +356,15 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         fx += m_parent->m_x;
         fy += m_parent->m_y;
     }
-    int px = static_cast<int>(fx), py = static_cast<int>(fy);
     IntRect src = m_part ? m_sourceRect : IntRect{0, 0, m_pictureWidth, m_pictureHeight};
     const int w = src.width(), h = src.height();
     const int width = scaledSize(w, m_scaleX), height = scaledSize(h, m_scaleY);
-    px += anchorShift(m_xAnchor, w, m_scaleX, kAnchorCentre, kAnchorRight, kAnchorLeft);
-    py += anchorShift(m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
+    const int px = anchoredStart(static_cast<int>(fx), m_xAnchor, w, m_scaleX, kAnchorCentre, kAnchorRight, kAnchorLeft);
+    const int py = anchoredStart(static_cast<int>(fy), m_yAnchor, h, m_scaleY, kAnchorCentre, kAnchorBottom, kAnchorTop);
     IntRect dst{px, py, px + width, py + height};
 
+    // Every node draws with texture alpha times this alpha, so opaque and translucent nodes of
+    // one picture batch together.
     const bool translucent = m_opacity > 0.0f && m_opacity < 1.0f;
     const u32 alpha = translucent ? static_cast<u32>(m_opacity * 255.0f) : 255u;
     const video::SColor colour(alpha, (m_tint >> 16) & 0xFF, (m_tint >> 8) & 0xFF, m_tint & 0xFF);
@@ -363,7 +393,8 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     if (dst.width() == static_cast<int>(screen.Width) && dst.height() == static_cast<int>(screen.Height))
         dst = {dst.left - 2, dst.top - 2, dst.right + 2, dst.bottom + 2};
 
-    // One textured quad: corners turned about the pivot when an angle is set.
+    // One textured quad, corners turned about the pivot when an angle is set, drawn with the
+    // quads around it that share its texture.
     const float angle = std::fmod(m_rotation + m_spin, 360.0f);
     const float ox = dst.left + pivotX, oy = dst.top + pivotY;
     const float cosA = std::cos(angle * kRadiansPerDegree), sinA = std::sin(angle * kRadiansPerDegree);
@@ -386,28 +417,6 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         }
         vertices[i] = video::S3DVertex(x, y, 0.0f, 0.0f, 0.0f, -1.0f, colour, us[i], vs[i]);
     }
-    static const u16 kIndices[6] = {0, 1, 2, 0, 2, 3};
-
-    // One material for every node: the engine's material copy keeps the texture matrices it
-    // finds, so a material that already has them costs no allocation per draw.
-    static video::SMaterial material = [] {
-        video::SMaterial m;
-        m.Lighting = false;
-        m.ZBuffer = video::ECFN_NEVER;
-        m.ZWriteEnable = false;
-        m.BackfaceCulling = false;
-        m.MaterialType = video::EMT_ONETEXTURE_BLEND;
-        for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
-            m.setTextureMatrix(layer, core::IdentityMatrix);
-        return m;
-    }();
-    material.setTexture(0, m_texture);
-    // Texture alpha always takes part: pictures without alpha were colour-keyed at load, so
-    // their only transparent pixels are the magenta ones.
-    const u32 alphaSource = video::EAS_TEXTURE | (translucent ? video::EAS_VERTEX_COLOR : 0);
-    material.MaterialTypeParam = video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
-                                                              video::EMFN_MODULATE_1X, alphaSource);
-    d->setMaterial(material);
-    d->draw2DVertexPrimitiveList(vertices, 4, kIndices, 2, video::EVT_STANDARD, scene::EPT_TRIANGLES, video::EIT_16BIT);
+    device->quadBatch().add(d, m_texture, vertices);
     return true;
 }

@@ -120,3 +120,7 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_releaseWait{false};
 };
+
+/// Forgets which shared pictures were colour-keyed; the video device calls it when its driver,
+/// and every texture with it, goes.
+void forgetColourKeyedTextures();

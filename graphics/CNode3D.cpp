@@ -148,9 +148,12 @@ void CNode3D::applyRectangleUV(const IntRect& source, int sheetWidth, int sheetH
 {
     auto* board = static_cast<scene::IBillboardSceneNode*>(m_node);
     // The billboard's own texture coordinates are fixed; the material's texture matrix selects
-    // the entry's rectangle of the sheet instead (turned when the entry is stored turned).
-    const float u0 = static_cast<float>(source.left) / sheetWidth, u1 = static_cast<float>(source.right) / sheetWidth;
-    const float v0 = static_cast<float>(source.top) / sheetHeight, v1 = static_cast<float>(source.bottom) / sheetHeight;
+    // the entry's rectangle of the sheet instead (turned when the entry is stored turned). The
+    // rectangle is taken half a texel in on every side, so filtering at its edge never reaches
+    // the neighbouring entry of the sheet (or, wrapping, the far side of the sheet).
+    const float insetX = std::min(0.5f, source.width() / 2.0f), insetY = std::min(0.5f, source.height() / 2.0f);
+    const float u0 = (source.left + insetX) / sheetWidth, u1 = (source.right - insetX) / sheetWidth;
+    const float v0 = (source.top + insetY) / sheetHeight, v1 = (source.bottom - insetY) / sheetHeight;
     core::matrix4 m;
     if (turned) {
         // Rotate the unit square by 270 degrees before scaling it into the entry.

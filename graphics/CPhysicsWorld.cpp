@@ -115,6 +115,15 @@ void CPhysicsWorld::Step()
         }
     }
     m_stepPending.store(false, std::memory_order_release);
+    m_stepPending.notify_all();   // a frame may be waiting for this step
+}
+
+// Step() wakes this wait when it clears the flag, so the frame waits without spinning while the
+// device thread is up to one of its sleeps away.
+void CPhysicsWorld::waitForStep()
+{
+    while (m_enabled && m_stepPending.load(std::memory_order_acquire))
+        m_stepPending.wait(true, std::memory_order_acquire);
 }
 
 PhysicsBinding* CPhysicsWorld::bindBox(CNode3D* node, float sizeX, float sizeY, float sizeZ, float mass)

@@ -50,6 +50,8 @@ public:
 
     /// Three rounds of collide and quick-step; clears the step-pending flag.
     void Step();
+    /// Blocks until the pending step is done (by the device thread) or physics is off.
+    void waitForStep();
 
     /// Binds a box body of the given mass (0: a static geometry) to the node at its position.
     PhysicsBinding* bindBox(CNode3D* node, float sizeX, float sizeY, float sizeZ, float mass);

@@ -310,8 +310,10 @@ struct Surface {
 
 } // namespace
 
-// The string drawn at (x, y): shadow, outline at its eight offsets, then the fill.
-IntRect CText2D::paintTrueType(std::uint32_t* pixels, int width, int height, int pitch, int x, int y, const char* text)
+// The string drawn at (x, y): shadow and outline at its eight offsets in the given order, then
+// the fill.
+IntRect CText2D::paintTrueType(std::uint32_t* pixels, int width, int height, int pitch, int x, int y, const char* text,
+                               UnderLetters order)
 {
     const Surface surface{pixels, width, height, pitch, m_alphaTarget};
     const int ox = std::min(std::abs(m_outlineDx), kMaxOutline), oy = std::min(std::abs(m_outlineDy), kMaxOutline);
@@ -363,18 +365,30 @@ IntRect CText2D::paintTrueType(std::uint32_t* pixels, int width, int height, int
             lineY += lineHeight;
         });
     };
-    if (m_shadow)
-        drawAll(m_shadowDx, m_shadowDy, [&](int, int) { return m_shadowColour; });
-    if (m_outline && (ox || oy)) {
+    auto drawShadow = [&] {
+        if (m_shadow)
+            drawAll(m_shadowDx, m_shadowDy, [&](int, int) { return m_shadowColour; });
+    };
+    auto drawOutline = [&] {
+        if (!m_outline || (ox == 0 && oy == 0))
+            return;
         const int offsets[8][2] = {{-ox, -oy}, {0, -oy}, {ox, -oy}, {-ox, 0}, {ox, 0}, {-ox, oy}, {0, oy}, {ox, oy}};
         for (const auto& o : offsets)
             drawAll(o[0], o[1], [&](int, int) { return m_outlineColour; });
+    };
+    if (order == UnderLetters::ShadowFirst) {
+        drawShadow();
+        drawOutline();
+    } else {
+        drawOutline();
+        drawShadow();
     }
     drawAll(0, 0, fillAt);
     return bounds;
 }
 
-// Laid out in the rectangle: the size falls one pixel at a time until the wrapped text fits.
+// Laid out in the rectangle: the size falls one pixel at a time until the wrapped text fits;
+// the outline is painted before the shadow here.
 IntRect CText2D::paintTrueTypeInRect(std::uint32_t* pixels, int width, int height, int pitch, const IntRect& rect, const char* text)
 {
     const int savedSize = m_size;
@@ -404,7 +418,7 @@ IntRect CText2D::paintTrueTypeInRect(std::uint32_t* pixels, int width, int heigh
     if (m_centre)
         m_alignment = 1;
     m_size = size;
-    const IntRect painted = paintTrueType(pixels, width, height, pitch, x, y, joined.c_str());
+    const IntRect painted = paintTrueType(pixels, width, height, pitch, x, y, joined.c_str(), UnderLetters::OutlineFirst);
     m_alignment = savedAlignment;
     m_size = savedSize;
     m_face->setPixelSize(m_size);

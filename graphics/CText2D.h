@@ -82,7 +82,10 @@ private:
     void resetStyle();
     bool ensureFace();
     void measureBitmap(const char* text);
-    IntRect paintTrueType(std::uint32_t* pixels, int width, int height, int pitch, int x, int y, const char* text);
+    /// Which of shadow and outline is painted first, under the other.
+    enum class UnderLetters { ShadowFirst, OutlineFirst };
+    IntRect paintTrueType(std::uint32_t* pixels, int width, int height, int pitch, int x, int y, const char* text,
+                          UnderLetters order = UnderLetters::ShadowFirst);
     IntRect paintTrueTypeInRect(std::uint32_t* pixels, int width, int height, int pitch, const IntRect& rect, const char* text);
     IntRect paintBitmap(std::uint32_t* pixels, int width, int height, int pitch, const IntRect* rect, const char* text);
     const GlyphRecord* findGlyph(std::uint8_t character) const;

@@ -8,8 +8,10 @@
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNode3D.h"
+#include "graphics/CQuadBatch.h"
 #include "graphics/CText2D.h"
 #include "graphics/CX11Window.h"
+#include "graphics/FrameHeap.h"
 #include "graphics/GraphicsHooks.h"
 #include "log/ErrorLog.h"
 #include "settings/CUserOptions.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr int kThreadStartTimeoutMs = 5000;
+constexpr int kDeviceThreadSleepMs = 10;   // between the device thread's rounds
 constexpr int kDeskFrameWidth = 1024;
 constexpr int kDeskFrameHeight = 1536;
 
@@ -95,7 +98,7 @@ CVideoDevice& CVideoDevice::get()
     return device;
 }
 
-CVideoDevice::CVideoDevice() = default;
+CVideoDevice::CVideoDevice() : m_quadBatch(std::make_unique<CQuadBatch>()) {}
 
 // At exit the user options may already be gone: the window position is stored only by an
 // explicit Close.
@@ -117,6 +120,7 @@ bool CVideoDevice::Create(int kind, int width, int height, int depth, bool fullS
 {
     (void)reserved;
     Close();
+    keepFrameHeap();
     m_width = width;
     m_height = height;
     m_depth = depth == 0 ? 32 : depth;
@@ -298,7 +302,7 @@ void CVideoDevice::deviceThreadMain()
     while (!m_threadStop.load(std::memory_order_acquire)) {
         if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire))
             m_physics.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDeviceThreadSleepMs));
     }
     m_threadRunning.store(false, std::memory_order_release);
 }
@@ -364,6 +368,7 @@ void CVideoDevice::run3DNodes(std::int64_t nowMicros)
 
 void CVideoDevice::drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros)
 {
+    m_quadBatch->begin();
     for (std::size_t i = 0; i < layer.size(); ++i) {
         CNode2D* node = layer[i];
         if (!over3D)
@@ -371,13 +376,16 @@ void CVideoDevice::drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicr
         if (node->m_over3D == over3D && node->Draw(this))
             ++m_drawnNodes;
     }
+    m_quadBatch->end();
 }
 
 void CVideoDevice::drawWholeLayer(Layer& layer)
 {
+    m_quadBatch->begin();
     for (std::size_t i = 0; i < layer.size(); ++i)
         if (layer[i]->Draw(this))
             ++m_drawnNodes;
+    m_quadBatch->end();
 }
 
 void CVideoDevice::runLayerFunctions(Layer& layer)
@@ -503,8 +511,7 @@ void CVideoDevice::waitForPhysicsStep()
         m_physics.Step();
         return;
     }
-    while (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire))
-        std::this_thread::yield();
+    m_physics.waitForStep();
 }
 
 bool CVideoDevice::saveScreenshot(const std::string& path)
@@ -564,6 +571,7 @@ void CVideoDevice::Close()
 {
     storeWindowCoords();
     stopDeviceThread();
+    m_quadBatch->discard();
     m_nodes3D.clear();
     for (Layer& layer : m_layers)
         layer.clear();
@@ -572,6 +580,7 @@ void CVideoDevice::Close()
     m_consoleText.reset();
     DestroyLights();
     m_physics.destroy();
+    forgetColourKeyedTextures();
     if (m_irrDevice) {
         m_irrDevice->closeDevice();
         m_irrDevice->run();

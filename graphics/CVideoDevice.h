@@ -21,6 +21,7 @@ namespace gui { class IGUIEnvironment; }
 
 class CNode2D;
 class CNode3D;
+class CQuadBatch;
 class CText2D;
 class CX11Window;
 
@@ -113,6 +114,8 @@ public:
     irr::scene::ISceneCollisionManager* getCollisionManager() const { return m_collisionManager; }
     irr::scene::ICameraSceneNode* getCamera() const { return m_camera; }
     CPhysicsWorld& physics() { return m_physics; }
+    /// Where image nodes put their quads; the device draws each pass's batch at the pass's end.
+    CQuadBatch& quadBatch() { return *m_quadBatch; }
 
     // Plain fields the game writes.
     int m_activeLayer = 1;                   // 0 to 29; layers 30 and 31 are drawn every frame
@@ -188,6 +191,7 @@ private:
     int m_deskWidth = 0, m_deskHeight = 0;
     irr::video::ITexture* m_deskTarget = nullptr;
 
+    std::unique_ptr<CQuadBatch> m_quadBatch;
     CPhysicsWorld m_physics;
     // Device thread: steps the physics world once per frame; flags written as named.
     std::thread m_deviceThread;

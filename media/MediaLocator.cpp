@@ -61,7 +61,7 @@ bool splitZipLocator(const char* locator, std::string& archive, std::string& mem
 
 const char* ResolveForFileSystem(const char* locator)
 {
-    if (locator == nullptr || std::strlen(locator) >= kMaxLocatorLength)
+    if (locator == nullptr || std::strlen(locator) > kMaxLocatorLength)
         return nullptr;
     const std::string path = applyMediaRoot(locator);
     const std::string loose = findDiskFile(path);

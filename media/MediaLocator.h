@@ -7,7 +7,7 @@
 /// and turns the archive mode off; else a ".vmz::" (or ".VMZ::") locator selects that package and
 /// returns the member name; else the default package is selected and the locator returned as
 /// the member name. The archive mode takes the package password. The text lives in one static
-/// buffer that the next call overwrites; null for a null locator or one of 259 characters or more.
+/// buffer that the next call overwrites; null for a null locator or one longer than 259 characters.
 const char* ResolveForFileSystem(const char* locator);
 
 /// The locator with the media root in front ("%s/%s") when a root is set and the locator does

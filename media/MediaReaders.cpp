@@ -44,7 +44,7 @@ bool readLoose(const char* locator, bool wantBytes, MediaSource& source)
 
 bool usable(const char* locator)
 {
-    return locator != nullptr && locator[0] != '\0' && std::strlen(locator) < kMaxLocatorLength;
+    return locator != nullptr && locator[0] != '\0' && std::strlen(locator) <= kMaxLocatorLength;
 }
 
 MediaSource found(MediaSource& source, MediaSource::Kind kind)

@@ -123,7 +123,7 @@ bool parseTexturePackIndex(const char* text, std::size_t size, const char* entry
 
 bool ReadTexturePackEntry(const char* locator, TexturePackEntry& entry)
 {
-    if (locator == nullptr || std::strlen(locator) >= kMaxLocatorLength)
+    if (locator == nullptr || std::strlen(locator) > kMaxLocatorLength)
         return false;
     const char* separator = std::strstr(locator, ".tid>>");
     if (separator == nullptr)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,6 +66,23 @@ struct Scene {
             nodes.push_back(std::move(node));
         }
         ok = true;
+        saveShot();
+    }
+
+    /// With TORBELLE_BENCH_SHOTS naming a folder, the scene's frame as "steady-scene.png" there.
+    /// Time frames in a run without it: the read-back's large buffers change how glibc trims
+    /// the heap for the rest of the process.
+    void saveShot()
+    {
+        const char* shots = std::getenv("TORBELLE_BENCH_SHOTS");
+        if (shots == nullptr || *shots == '\0')
+            return;
+        CVideoDevice& device = CVideoDevice::get();
+        device.setFrameCapture(true);
+        device.BeginFrame();
+        device.RenderFrame();
+        device.setFrameCapture(false);
+        device.saveScreenshot((std::filesystem::path(shots) / "steady-scene.png").string());
     }
 };
 

@@ -4,7 +4,9 @@
 
 #include "engine/CClock.h"
 #include "graphics/CNode2D.h"
+#include "graphics/CNode3D.h"
 #include "graphics/CNodeAnimation.h"
+#include "graphics/CQuadBatch.h"
 #include "graphics/GraphicsHooks.h"
 
 #include <irrlicht/ITexture.h>
@@ -61,6 +63,31 @@ TEST_F(Node2DTest, AnchorsPlaceThePicture)
         renderFrame();
         EXPECT_TRUE(colourNear(pixel(c.redX, c.redY), kRed));
         EXPECT_TRUE(colourNear(pixel(c.clearX, c.clearY), kClear));
+    }
+}
+
+TEST_F(Node2DTest, ScaledAnchorsTruncateThePositionPlusTheShift)
+{
+    // A 21 x 10 picture at x 100 scaled by 1.5 is 31 wide; its left edge is the truncated sum.
+    writeTga(outputFolder() / "odd.tga", 21, 10, solid(21, 10, kRed));
+    auto n = node((outputFolder() / "odd.tga").string(), 100, 100);
+    struct Case { float scale; int anchor; int left; };
+    const Case cases[] = {
+        { 1.5f, kAnchorCentre,  84 },   // 100 - 15.75
+        { 1.5f, kAnchorRight,   68 },   // 100 - 31.5
+        { 1.5f, kAnchorLeft,   100 },
+        { 1.5f, 5,              92 },   // 100 - 7.5
+        { 1.0f, kAnchorCentre,  90 },   // integer halving at scale 1: 100 - 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.anchor);
+        n->m_scaleX = c.scale;
+        n->m_xAnchor = c.anchor;
+        renderFrame();
+        EXPECT_EQ(n->m_drawnRect.left, c.left);
+        EXPECT_EQ(n->m_drawnRect.width(), static_cast<int>(21 * c.scale));
+        EXPECT_TRUE(colourNear(pixel(c.left, 100), kRed));
+        EXPECT_TRUE(colourNear(pixel(c.left - 1, 100), kClear));
     }
 }
 
@@ -141,6 +168,32 @@ TEST_F(Node2DTest, LaterNodesDrawOverEarlierAndLayer30OverTheActive)
     EXPECT_TRUE(colourNear(pixel(100, 200), kClear));
 }
 
+TEST_F(Node2DTest, NodesOfOnePictureInARowDrawInOneCallAndKeepTheirOrder)
+{
+    writeTga(outputFolder() / "white.tga", 16, 16, solid(16, 16, kWhite));
+    const std::string white = (outputFolder() / "white.tga").string(), red = halves();
+    // Five white nodes 10 pixels apart, each half over the one before; translucent and turned
+    // ones among them. Then one of another picture over the middle, then one more white.
+    std::vector<std::unique_ptr<CNode2D>> nodes;
+    for (int i = 0; i < 5; ++i) {
+        nodes.push_back(node(white, 40.0f + 10 * i, 40));
+        nodes.back()->m_opacity = i % 2 ? 0.5f : 0.0f;
+        nodes.back()->m_spin = i == 3 ? 90.0f : 0.0f;
+    }
+    CQuadBatch& batch = CVideoDevice::get().quadBatch();
+    batch.clearDrawCalls();
+    renderFrame();
+    EXPECT_EQ(batch.getDrawCalls(), 1u + 1u);   // and the console line on layer 31
+    auto over = node(red, 60, 40);              // red half from x 50 to 59
+    auto last = node(white, 56, 40);            // covers x 48 to 63 again
+    batch.clearDrawCalls();
+    renderFrame();
+    EXPECT_EQ(batch.getDrawCalls(), 3u + 1u);
+    EXPECT_TRUE(colourNear(pixel(45, 40), kWhite));
+    EXPECT_TRUE(colourNear(pixel(66, 40), kGreen));   // the red picture's green half, over the whites
+    EXPECT_TRUE(colourNear(pixel(55, 40), kWhite));   // the last white node over the red one
+}
+
 TEST_F(Node2DTest, BlinkingNodeFlipsEveryPeriodAndHiddenParentHidesChild)
 {
     auto n = node(halves(), 100, 100);
@@ -203,6 +256,56 @@ TEST_F(Node2DTest, TurnedTexturePackEntryDrawsTurned)
     EXPECT_TRUE(colourNear(pixel(108, 100), kClear));  // 10 wide once turned
     EXPECT_EQ(n.m_drawnRect.width(), 10);
     screenshot("node2d-pack-entry-turned");
+}
+
+TEST_F(Node2DTest, PackEntriesOfAKeyedSheetShareItAndPicturesHaveNoMipMaps)
+{
+    // A 32 x 16 BMP sheet (no alpha, so colour-keyed): two 16 x 16 entries, magenta at the top.
+    std::vector<std::uint32_t> sheet(32 * 16, kRed);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            sheet[y * 32 + x] = kMagenta;
+    const auto sheetPath = outputFolder() / "keyedsheet.bmp";
+    writeBmp(sheetPath, 32, 16, sheet);
+    const auto index = outputFolder() / "keyed.tid";
+    std::ofstream(index) << "a.bmp " << sheetPath.string() << " 0 0 16 16 0 0 0 0 0\n"
+                         << "b.bmp " << sheetPath.string() << " 16 0 32 16 0 0 0 0 0\n";
+    const std::string a = index.string() + ">>a.bmp", b = index.string() + ">>b.bmp";
+    writeTga(outputFolder() / "cubeface.tga", 8, 8, solid(8, 8, kRed));
+    // A driver made afresh loads the sheet anew, and it is keyed again.
+    for (int driver = 0; driver < 2; ++driver) {
+        SCOPED_TRACE(driver);
+        CNode2D first, second;
+        ASSERT_TRUE(first.SetImage(a.c_str(), ""));
+        ASSERT_TRUE(second.SetImage(b.c_str(), ""));
+        ASSERT_TRUE(second.SetImage(a.c_str(), ""));   // a picture change, as a coin's spin
+        EXPECT_EQ(first.getTexture(), second.getTexture());
+        EXPECT_FALSE(first.getTexture()->hasMipMaps());
+        CNode2D blank;
+        EXPECT_FALSE(blank.getTexture()->hasMipMaps());
+        CNode3D cube;   // 3D nodes keep the engine's mip-maps
+        ASSERT_TRUE(cube.CreatePrimitive(kPrimitiveCube, nullptr, (outputFolder() / "cubeface.tga").string().c_str(), 0, Vec3{}));
+        EXPECT_TRUE(cube.getTexture()->hasMipMaps());
+        cube.Release();
+        first.m_x = 50;
+        first.m_y = 50;
+        second.m_x = 100;
+        second.m_y = 50;
+        AddToLayer(&first, 1);
+        AddToLayer(&second, 1);
+        renderFrame();
+        for (int x : {50, 100}) {
+            EXPECT_TRUE(colourNear(pixel(x, 45), kClear));   // magenta keyed out
+            EXPECT_TRUE(colourNear(pixel(x, 54), kRed));
+        }
+        RemoveFromLayer(&first, -1);
+        RemoveFromLayer(&second, -1);
+        first.ReleaseImage();
+        second.ReleaseImage();
+        blank.ReleaseImage();
+        TearDown();
+        SetUp();
+    }
 }
 
 class DeskModeTest : public DeviceTest {

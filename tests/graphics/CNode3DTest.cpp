@@ -35,11 +35,17 @@ TEST_F(Node3DTest, PackEntryRectangleShowsOnlyItsPartScaledToTheScreenWidth)
     renderFrame();
     screenshot("node3d-pack-rectangle");
     EXPECT_TRUE(colourNear(pixel(128, 128), kRed, 8));
-    // Only the entry's quarter of the sheet: no green anywhere.
-    bool green = false;
-    for (std::size_t i = 0; i < m_pixels.size(); ++i)
-        green = green || colourNear(m_pixels[i], kGreen, 40);
-    EXPECT_FALSE(green);
+    // Only the entry's quarter of the sheet, out to its edges: filtering there reaches neither
+    // the green entries beside it nor, wrapping, the green far side of the sheet.
+    int red = 0, tinged = 0;
+    for (std::uint32_t p : m_pixels) {
+        if (((p >> 16) & 0xFF) < 128)
+            continue;
+        ++red;
+        tinged += ((p >> 8) & 0xFF) > 8 ? 1 : 0;
+    }
+    EXPECT_GT(red, 80 * 80);
+    EXPECT_EQ(tinged, 0);
 
     rectangle.SetOpacity(2.0f);
     EXPECT_EQ(rectangle.m_opacity, 1.0f);

@@ -3,6 +3,7 @@
 
 #include "graphics/CText2D.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace gfxtest;
@@ -55,6 +56,32 @@ TEST(Text2DMeasureTest, ShadowAndOutlineWidenTheMeasureAndOutlinePaintsAtMostTwo
         return w;
     };
     EXPECT_EQ(leftmost(plain) - leftmost(outlined), 2);
+}
+
+TEST(Text2DPaintTest, ShadowOverOutlineOnlyInARectangle)
+{
+    // Shadow and outline reach the same (2, 2) offset, so whichever is painted later covers the
+    // other there: the outline at a point, the shadow in a rectangle (outline, shadow, fill).
+    constexpr std::uint32_t kShadow = 0xFF0000FF, kOutline = 0xFFFF0000;
+    CText2D text("Arial", 40);
+    text.m_shadow = true;
+    text.m_shadowColour = kShadow;
+    text.m_shadowDx = text.m_shadowDy = 2;
+    text.m_outline = true;
+    text.m_outlineColour = kOutline;
+    text.m_outlineDx = text.m_outlineDy = 2;
+    const int w = 200, h = 100;
+    const IntRect whole{0, 0, w, h};
+    struct Case { const IntRect* rect; bool shadowShows; };
+    const Case cases[] = { { nullptr, false }, { &whole, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect ? "rectangle" : "point");
+        std::vector<std::uint32_t> pixels(w * h, 0);
+        text.Paint(pixels.data(), w, h, w * 4, c.rect, "%s", "HI");
+        const auto count = [&](std::uint32_t colour) { return std::count(pixels.begin(), pixels.end(), colour); };
+        EXPECT_GT(count(kOutline), 0);
+        EXPECT_EQ(count(kShadow) > 0, c.shadowShows);
+    }
 }
 
 TEST(Text2DFitTest, FittingAHeightPicksTheLargestEvenSizeThatFits)

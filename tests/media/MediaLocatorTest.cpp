@@ -5,6 +5,7 @@
 #include "media/MediaReaders.h"
 #include "media/PackageSettings.h"
 #include "media/RarPackage.h"
+#include "media/TexturePack.h"
 
 #include "MediaTestSupport.h"
 
@@ -76,7 +77,25 @@ TEST_F(MediaLocatorTest, ResolveSetsTheArchiveModeByTheSearchOrder)
         EXPECT_EQ(mode.password, c.modeOn ? "game password" : "");
     }
     EXPECT_EQ(ResolveForFileSystem(nullptr), nullptr);
-    EXPECT_EQ(ResolveForFileSystem(std::string(259, 'a').c_str()), nullptr);
+}
+
+TEST_F(MediaLocatorTest, LocatorsOfUpTo259CharactersAreTaken)
+{
+    // Loose files and a texture pack index whose locators are exactly 259 and 260 long.
+    const std::string stem = m_folder / "";
+    writeTestFile(m_folder / "Pack.tid", std::string(300, 'e') + " Sheet.png 1 2 3 4 0 0 0 0 0\n");
+    for (std::size_t length : {259u, 260u}) {
+        SCOPED_TRACE(length);
+        const bool taken = length <= 259;
+        const std::string loose = stem + std::string(length - stem.size() - 4, 's') + ".wav";
+        writeTestFile(loose, "long name");
+        EXPECT_EQ(ResolveForFileSystem(loose.c_str()) != nullptr, taken);
+        EXPECT_EQ(readSound(loose.c_str(), "game password").found(), taken);
+        const std::string entry = stem + "Pack.tid>>";
+        const std::string pack = entry + std::string(length - entry.size(), 'e');
+        TexturePackEntry found;
+        EXPECT_EQ(ReadTexturePackEntry(pack.c_str(), found), taken);
+    }
 }
 
 TEST_F(MediaLocatorTest, MediaRootIsAppliedOnce)
