@@ -85,7 +85,7 @@ TEST_F(LampChaserTest, EveryModeOverTheReversedSequence)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.pattern.mode));
-        for (CNode2D& node : m_nodes)
+        for (CNode2D& node : m_nodes)   // start the steady modes from the other state
             node.m_visible = static_cast<int>(c.pattern.mode) % 2 == 0;
         LampChaser chaser(c.pattern, nodes(c.lamps));
         for (const std::string& expected : c.firstSteps) {
@@ -97,7 +97,7 @@ TEST_F(LampChaserTest, EveryModeOverTheReversedSequence)
 }
 
 // A moving chase of count c over n lamps runs c x n steps; one in place runs c + 1. A run that
-// ends leaves the chase ready to run the same way again, its first step due at once.
+// ends leaves the chase ready to run the same way again.
 TEST_F(LampChaserTest, StepsPerRunForEveryTableChase)
 {
     struct Row { const char* group; std::span<const ChaserPattern> patterns; int lamps; };
