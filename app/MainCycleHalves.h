@@ -2,12 +2,16 @@
 // on the manual clock) drives it: begin frame, stepFrame, end frame, clear edges.
 #pragma once
 
+#include <memory>
+
+class AttractRun;
 class GameContext;
 
 /// While the player has no playable money: reels flicker, messages cycle, lamps chase.
 class AttractHalf {
 public:
-    explicit AttractHalf(GameContext& game) : m_game(game) {}
+    explicit AttractHalf(GameContext& game);
+    ~AttractHalf();
 
     /// Entry work; false when the half returns at once (the hand-over rule holds already).
     bool begin();
@@ -18,6 +22,7 @@ public:
 
 private:
     GameContext& m_game;
+    std::unique_ptr<AttractRun> m_run;   // made by begin, dropped by end
 };
 
 /// While the player has money in the machine: the play state machine, one step a frame.
