@@ -33,6 +33,13 @@ constexpr GlassStyle kMoneyStyle{0xFFFF0000, 0xFFFFFFFF, 2, 0};
 constexpr GlassStyle kMessageStyle{0xFFFF0000, 0xFFFFFF00, 2, 32};
 constexpr GlassStyle kRtpStyle{0xFF000000, 0xFFFFFFFF, 1, 16};
 
+DeadlineTimer expiredTimer()
+{
+    DeadlineTimer timer;
+    timer.expireNow();
+    return timer;
+}
+
 /// What the displays last showed, for the whole run (main thread). The figures start at -1 so
 /// that the first frame always paints.
 struct GlassState {
@@ -43,7 +50,7 @@ struct GlassState {
     std::optional<DeadlineTimer> creditRefresh;   // made, expired, on the display's first frame
     std::optional<DeadlineTimer> bankRefresh;
     char message[kMessageCharacters + 1] = {};
-    DeadlineTimer messageTimer;
+    DeadlineTimer messageTimer = expiredTimer();
     bool rtpPainted = false;
 };
 
