@@ -24,7 +24,7 @@ constexpr MediaDescription kGlassAndButtons[] = {
     { "Glass#Message",           ".image",                       0, 0, 0, 0, 0, {} },
     { "Glass#FontNo1",           "FLAMENN.TTF::FlamencoD",       0, 0, 0, 0, 0, {} },
     { "Rtp#Message",             ".image",                       0, 0, 0, 0, 0, {} },
-    { "PoundSignAnimation",      "Texpack.tid>>yhw_pound.tga",  64, 0, 0, 0, 0, {} },
+    { "PoundSignAnimation",      ".image",                      64, 0, 0, 0, 0, {} },
     { "HoldButton",              ".image",                       3, 0, 0, 0, 0, {} },
     { "HeldButton",              ".image",                       3, 0, 0, 0, 0, {} },
     { "StartButton",             ".image",                       0, 0, 0, 0, 0, {} },
