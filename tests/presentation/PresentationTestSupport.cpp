@@ -55,6 +55,25 @@ constexpr MediaDescription kGlassAndButtons[] = {
     { nullptr,                   nullptr,                        0, 0, 0, 0, 0, {} },
 };
 
+//  name                        locator    count  x  y  reserved layer groups
+constexpr MediaDescription kBareNodes[] = {
+    { "Glass#Message",           ".image",      0, 0, 0, 0, 0, {} },
+    { "PoundSignAnimation",      ".image",     64, 0, 0, 0, 0, {} },
+    { "NudgeButton",             ".image",      3, 0, 0, 0, 0, {} },
+    { "Repeat#TextYes",          ".image",      0, 0, 0, 0, 0, {} },
+    { "Winplan#Back",            ".image",      0, 0, 0, 0, 0, {} },
+    { "Winplan100#Back",         ".image",      0, 0, 0, 0, 0, {} },
+    { "Winplan200#Back",         ".image",      0, 0, 0, 0, 0, {} },
+    { "Stake50",                 ".image",      0, 0, 0, 0, 0, {} },
+    { "Stake100",                ".image",      0, 0, 0, 0, 0, {} },
+    { "Stake200",                ".image",      0, 0, 0, 0, 0, {} },
+    { "Winplan#Symbols",         ".image",      8, 0, 0, 0, 0, {"Winplan#Group"} },
+    { "Winplan100#Symbols",      ".image",      8, 0, 0, 0, 0, {"Winplan100#Group"} },
+    { "Winplan200#Symbols",      ".image",      8, 0, 0, 0, 0, {"Winplan200#Group"} },
+    { "Winplan#Symbols(L)",      ".image",      9, 0, 0, 0, 0, {"Winplan(L)#Group"} },
+    { nullptr,                   nullptr,       0, 0, 0, 0, 0, {} },
+};
+
 } // namespace
 
 std::string packagePath() { return std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz"; }
@@ -84,6 +103,39 @@ Picture pictureOf(CNode2D& node)
     return picture;
 }
 
+const MediaDescription* ContextTest::table() const { return kBareNodes; }
+
+void ContextTest::SetUp()
+{
+    CClock::setManual(true);
+    CMediaLibrary::get().setFactory(&m_factory);
+    ASSERT_GT(CMediaLibrary::get().Load(table(), false), 0);
+    m_loaded = true;
+    m_link = ShellLink::create(0, 16, 16);
+    m_machine = std::make_unique<CPlaySimulator>(SimulatorOptions{});
+    m_context.shell = m_link.get();
+    m_context.rules = &m_machine->context();
+    m_context.flags = &m_flags;
+    setPresentationContext(&m_context);
+    resetGlassDisplays();
+}
+
+void ContextTest::TearDown()
+{
+    setPresentationContext(nullptr);
+    m_link.reset();
+    m_machine.reset();
+    if (m_loaded)
+        CMediaLibrary::get().UnloadAll();
+    CMediaLibrary::get().setFactory(nullptr);
+    CClock::setManual(false);
+}
+
+void ContextTest::advanceSeconds(double seconds)
+{
+    CClock::advanceMicros(static_cast<std::int64_t>(seconds * 1e6));
+}
+
 const MediaDescription* SceneTest::table() const { return kGlassAndButtons; }
 
 void SceneTest::SetUp()
@@ -99,7 +151,6 @@ void SceneTest::SetUp()
     std::filesystem::current_path(m_scratch);
     CEngine::get().setPlatformVariablesPath(m_scratch.string());   // the log lands here
     CEngine::get().setQuit(false);
-    CClock::setManual(true);
 
     CVideoDevice& device = CVideoDevice::get();
     device.setDeskMode(true, m_windowWidth, m_windowHeight);
@@ -110,42 +161,23 @@ void SceneTest::SetUp()
     ASSERT_TRUE(AudioDevice::get().open(2));
     SetPackageName(packagePath().c_str());
     SetPackagePassword(defaultPackagePassword().c_str());
-    CMediaLibrary::get().setFactory(&m_factory);
-    ASSERT_GT(CMediaLibrary::get().Load(table(), false), 0);
-
-    m_link = ShellLink::create(0, 16, 16);
-    m_machine = std::make_unique<CPlaySimulator>(SimulatorOptions{});
-    m_context.shell = m_link.get();
-    m_context.rules = &m_machine->context();
-    m_context.flags = &m_flags;
-    setPresentationContext(&m_context);
-    resetGlassDisplays();
+    ContextTest::SetUp();
 }
 
 void SceneTest::TearDown()
 {
     if (m_previousFolder.empty())
         return;   // skipped before anything was opened
-    setPresentationContext(nullptr);
-    m_link.reset();
-    m_machine.reset();
-    CMediaLibrary::get().UnloadAll();
-    CMediaLibrary::get().setFactory(nullptr);
+    ContextTest::TearDown();
     AudioDevice::get().close();
     CVideoDevice::get().Close();
     CVideoDevice::get().setDeskMode(false);
     CVideoDevice::get().SetLogicalSize(0, 0);
     SetPackageName(nullptr);
     SetPackagePassword(nullptr);
-    CClock::setManual(false);
     CEngine::get().setQuit(false);
     std::filesystem::current_path(m_previousFolder);
     std::filesystem::remove_all(m_scratch);
-}
-
-void SceneTest::advanceSeconds(double seconds)
-{
-    CClock::advanceMicros(static_cast<std::int64_t>(seconds * 1e6));
 }
 
 } // namespace prestest

@@ -36,14 +36,14 @@ struct Picture {
 /// A copy of the node's picture; empty when it has none.
 Picture pictureOf(CNode2D& node);
 
-/// Opens the device (logical 1024 x 1536, shown in a small window), the audio device, the
-/// package and the media library with the rows of table(); installs a presentation context
-/// whose rules come from a simulated machine. Skips without an X display. The clock is manual.
-class SceneTest : public ::testing::Test {
+/// The presentation context over a shell link whose figures the test sets, with rules from a
+/// simulated machine, and the rows of table() loaded as scene objects. Nothing is drawn: image
+/// nodes have no pictures. The clock is manual.
+class ContextTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    /// The rows to load (the glass, the buttons, their sounds and the pound signs by default).
+    /// The rows to load (bare image nodes of the buttons, panels, signs and texts by default).
     virtual const MediaDescription* table() const;
 
     /// The shell's figures, written as the link thread would (no shell talks to this link).
@@ -52,19 +52,34 @@ protected:
     RulesContext& rules() { return m_machine->context(); }
     PlayRecord& record() { return m_machine->record(); }
     ScreenFlags& flags() { return m_flags; }
+    PresentationContext& context() { return m_context; }
     void advanceSeconds(double seconds);
 
-    int m_windowWidth = 128, m_windowHeight = 192;
-
 private:
-    std::filesystem::path m_previousFolder;
-    std::filesystem::path m_scratch;
     CSoundVideoFactory m_soundsAndVideos;
     CGraphicsMediaFactory m_factory{&m_soundsAndVideos};
     std::unique_ptr<ShellLink> m_link;
     std::unique_ptr<CPlaySimulator> m_machine;
     ScreenFlags m_flags;
     PresentationContext m_context;
+    bool m_loaded = false;
+};
+
+/// The same over the game's package, with the device (logical 1024 x 1536, shown in a small
+/// window) and the audio device open, so pictures are painted and sounds play. Skips without an
+/// X display.
+class SceneTest : public ContextTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// The glass, the buttons and their sounds by default.
+    const MediaDescription* table() const override;
+
+    int m_windowWidth = 128, m_windowHeight = 192;
+
+private:
+    std::filesystem::path m_previousFolder;
+    std::filesystem::path m_scratch;
 };
 
 } // namespace prestest
