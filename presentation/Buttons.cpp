@@ -37,7 +37,6 @@ constexpr int kLampInvite = 2;
 constexpr int kLampActed = 3;
 
 constexpr int kLowestStake = 50;
-constexpr int kAllGroups = 32767;
 
 ShellLink& shell() { return *presentationContext().shell; }
 PlayRecord& record() { return presentationContext().rules->record(); }
@@ -197,7 +196,7 @@ void startButtons()
     }
     if (const int index = stakeIndexOf(playRecord.selectedStake); index >= 0)
         CMediaLibrary::get().ForEachInGroup(kStakeMedia[static_cast<std::size_t>(index)].panelGroup, groupAction, 0.0f,
-                                            kGroupShow, kAllGroups);
+                                            kGroupShow, kEveryGroup);
     shell().setLamps(kLampOff, {kExitLamp, kCancelLamp, kHoldLamps[0], kHoldLamps[1], kHoldLamps[2], kTransferLamp, kBetUpLamp});
     setLamp(kStartLamp, kLampActed);
     playSound("Sound#StartButton", 0);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kAllGroups = 32767;
 constexpr float kFadeFloor = 0.01f;   // faded pictures stop just short of invisible
 
 // The function the walk of groupCall hands to each member (main thread).
@@ -123,7 +122,7 @@ void groupAction(void* node, float amount, int code)
 void groupCall(const char* group, bool (*fn)(CNode2D* node))
 {
     g_groupCallFunction = fn;
-    CMediaLibrary::get().ForEachInGroup(group, groupAction, 0.0f, kGroupCall, kAllGroups);
+    CMediaLibrary::get().ForEachInGroup(group, groupAction, 0.0f, kGroupCall, kEveryGroup);
     g_groupCallFunction = nullptr;
 }
 

@@ -19,6 +19,9 @@ enum GroupActionCode : int {
     kGroupModelReset = 16777219,
 };
 
+/// The group limit of a walk over every group (ForEachInGroup looks at no more than this many).
+inline constexpr int kEveryGroup = 32767;
+
 /// The function handed to CMediaLibrary::ForEachInGroup. Codes below kGroupModelHide act on
 /// image nodes, the others on model nodes.
 void groupAction(void* node, float amount, int code);

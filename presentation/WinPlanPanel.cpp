@@ -14,14 +14,12 @@
 
 namespace {
 
-constexpr int kAllGroups = 32767;
-
 void showPanel(const StakeMedia& panel, bool shown)
 {
     for (const char* name : {panel.background, panel.badge})
         if (CNode2D* node = findImage(name))
             node->m_visible = shown;
-    CMediaLibrary::get().ForEachInGroup(panel.panelGroup, groupAction, 0.0f, shown ? kGroupShow : kGroupHide, kAllGroups);
+    CMediaLibrary::get().ForEachInGroup(panel.panelGroup, groupAction, 0.0f, shown ? kGroupShow : kGroupHide, kEveryGroup);
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(GroupActionTest, CallReachesEveryMemberOfTheGroup)
     g_called = 0;
     groupCall("Winplan#Group", countCall);
     EXPECT_EQ(g_called, 8);
-    CMediaLibrary::get().ForEachInGroup("Winplan#Group", groupAction, 0.0f, kGroupCall, 32767);
+    CMediaLibrary::get().ForEachInGroup("Winplan#Group", groupAction, 0.0f, kGroupCall, kEveryGroup);
     EXPECT_EQ(g_called, 8) << "outside groupCall there is no function to call";
 }
 
