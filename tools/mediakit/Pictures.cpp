@@ -64,16 +64,16 @@ void makeTopGlass(Kit& kit)
     Canvas canvas(1024, 768);
     cairo_t* cr = canvas.cr();
     drawGoldFrame(cr, 1, 1, 1022, 766, 24, 6);
-    constexpr double left = 792, top = 14, width = 216, height = 102;
-    const double centre = left + width / 2;
-    roundedRect(cr, left, top, width, height, 18);
-    fillVerticalGradient(cr, top, top + height, kDeepRed, Rgb{0.2, 0.0, 0.02}, 0.92);
+    constexpr double kLeft = 792, kTop = 14, kWidth = 216, kHeight = 102;
+    constexpr double kCentre = kLeft + kWidth / 2;
+    roundedRect(cr, kLeft, kTop, kWidth, kHeight, 18);
+    fillVerticalGradient(cr, kTop, kTop + kHeight, kDeepRed, Rgb{0.2, 0.0, 0.02}, 0.92);
     cairo_new_path(cr);
-    drawGoldFrame(cr, left, top, width, height, 18, 4);
-    drawLabel(cr, "TORBELLE", centre, top + 34, fittedSize(cr, "TORBELLE", 40, width - 28), kGold, kDeepRed, 2.5);
-    drawLabel(cr, "FRUIT MACHINE", centre, top + 63, 14, kCream, kBlack, 1.2);
+    drawGoldFrame(cr, kLeft, kTop, kWidth, kHeight, 18, 4);
+    drawLabel(cr, "TORBELLE", kCentre, kTop + 34, fittedSize(cr, "TORBELLE", 40, kWidth - 28), kGold, kDeepRed, 2.5);
+    drawLabel(cr, "FRUIT MACHINE", kCentre, kTop + 63, 14, kCream, kBlack, 1.2);
     for (int i = 0; i < 9; ++i)
-        drawLamp(cr, centre + (i - 4) * 21, top + 85, 5, i % 2 ? kGold : kRed, true);
+        drawLamp(cr, kCentre + (i - 4) * 21, kTop + 85, 5, i % 2 ? kGold : kRed, true);
     kit.savePicture("Top_glass_1.tga", canvas);
 }
 
@@ -163,15 +163,15 @@ void makePopPanel(Kit& kit)
 // (its glow ends at y 1300) and the first win plan tile (from x 97): upright, reading upwards.
 void makeNudgesLabel(Kit& kit)
 {
-    constexpr int width = 30, height = 86;
-    Canvas nudges(width, height);
+    constexpr int kWidth = 30, kHeight = 86;
+    Canvas nudges(kWidth, kHeight);
     cairo_t* cr = nudges.cr();
-    roundedRect(cr, 1, 1, width - 2, height - 2, 8);
+    roundedRect(cr, 1, 1, kWidth - 2, kHeight - 2, 8);
     setColour(cr, kBlue);
     cairo_fill(cr);
-    cairo_translate(cr, width / 2.0, height / 2.0);
+    cairo_translate(cr, kWidth / 2.0, kHeight / 2.0);
     cairo_rotate(cr, -M_PI / 2);
-    drawLabel(cr, "NUDGES", 0, 0, fittedSize(cr, "NUDGES", 18, height - 10), kCream, kBlack, 1.5);
+    drawLabel(cr, "NUDGES", 0, 0, fittedSize(cr, "NUDGES", 18, kHeight - 10), kCream, kBlack, 1.5);
     kit.savePicture("Nudge_Nudges.TGA", nudges);
 }
 
