@@ -166,6 +166,15 @@ void showMessage(float seconds, const char* format, ...)
     state.messageTimer.start(seconds);
 }
 
+void holdMessage()
+{
+    GlassState& state = glass();
+    state.message[0] = '\0';
+    if (CNode2D* node = findImage(kMessageName))
+        node->m_visible = true;
+    state.messageTimer.start(-1.0f);
+}
+
 void clearMessage()
 {
     GlassState& state = glass();

@@ -11,6 +11,8 @@ inline constexpr int kMessageCharacters = 63;
 /// that gives no text, clears it. Glass texts are single-byte: the pound sign is "\xA3".
 void showMessage(float seconds, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void clearMessage();
+/// Shows the message line with the picture painted into it by hand, with no time limit.
+void holdMessage();
 /// The message swells and settles once over period seconds.
 void pulseMessage(float period);
 
