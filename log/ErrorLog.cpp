@@ -47,8 +47,10 @@ void appendToFile(const std::string& line)
     struct stat info {};
     const bool small = ::stat(path.c_str(), &info) == 0 && info.st_size < kLogSizeBound;
     std::FILE* file = std::fopen(path.c_str(), small ? "a+" : "w");
-    if (!file)
+    if (!file) {
+        std::fputs(line.c_str(), stderr);   // an unwritable variables folder must not swallow the line
         return;
+    }
     std::fputs(line.c_str(), file);
     std::fclose(file);
 }
