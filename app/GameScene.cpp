@@ -13,6 +13,7 @@
 #include "graphics/CVideoDevice.h"
 #include "log/ErrorLog.h"
 #include "media/CMediaLibrary.h"
+#include "media/MediaReaders.h"
 #include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/PoundSigns.h"
@@ -251,6 +252,13 @@ void prepareButtons()
         anchorTopLeft(prepare(badge.name, 0, at(badge.x, kStakeBadgeY)));
 }
 
+// The table's first picture stands for the package: when it cannot be read (no package, a
+// damaged one, a wrong password) the scene would come up blank, so it is not built at all.
+bool isMediaReadable()
+{
+    return readEngineMedia(kGameMediaTable[0].locator, GetPackagePassword()).found();
+}
+
 } // namespace
 
 void setPlayRecordStartValues(GameContext& game)
@@ -273,7 +281,7 @@ void setPlayRecordStartValues(GameContext& game)
 bool InitialiseGameScene(GameContext& game)
 {
     setPlayRecordStartValues(game);
-    if (CMediaLibrary::get().Load(kGameMediaTable.data(), false) <= 0) {
+    if (!isMediaReadable() || CMediaLibrary::get().Load(kGameMediaTable.data(), false) <= 0) {
         logError("InitialiseGameScene", "Unable to load game media library");
         CEngine::get().setQuit(true);
         return false;

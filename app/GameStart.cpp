@@ -14,6 +14,7 @@
 #include "shell/ShellResponderSettings.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -42,12 +43,22 @@ std::unique_ptr<ShellLink> connectShell(const GameStartParameters& parameters)
     return link;
 }
 
+// The shell's folder is made with every missing parent; one that cannot be made would lose
+// every meter, so the game then keeps its own folder.
 void takeShellVariablesRoot(const ShellLink& link)
 {
     const std::string root = link.values().getVarsRoot();
+    if (root.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    if (!std::filesystem::is_directory(root)) {
+        logError(kComponent, "Cannot use the shell's variables folder %s (%s); using %s", root.c_str(),
+                 error.message().c_str(), CEngine::get().variablesFolder().c_str());
+        return;
+    }
     CPlatformCommunicationProtocols::get().setVariablesPath(root);
-    if (!root.empty())
-        CEngine::get().setPlatformVariablesPath(root);
+    CEngine::get().setPlatformVariablesPath(root);
 }
 
 std::string storePath(const char* format)
