@@ -128,6 +128,10 @@ std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters)
     resetStoresForNewIdentity(*game, saved.loadSaved());
     CJournal::get().load();
     saved.loadSaved();
-    CGameSettings::get().load();
+    // Settings that could not be read were reset, and with them the payout cycles: those are
+    // saved at once, or the engine start's reload of the saved variables would bring back the
+    // old cycles.
+    if (!CGameSettings::get().load())
+        saved.saveSaved();
     return game;
 }

@@ -2,8 +2,21 @@
 // the engine start, which runs everything else, and ends the process.
 #include "app/EngineStart.h"
 #include "app/GameArguments.h"
+#include "engine/CEngine.h"
 
+#include <csignal>
 #include <cstdio>
+
+namespace {
+
+// An interrupt or a termination ends the run as the shell's "term" would, so that everything
+// is saved and the run flag file removed.
+void endRun(int)
+{
+    CEngine::get().setQuit(true);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +25,9 @@ int main(int argc, char** argv)
         std::fputs(gameHelpText(), stdout);
         return 0;
     }
+    CEngine::get();   // made before the handlers can reach it
+    std::signal(SIGINT, endRun);
+    std::signal(SIGTERM, endRun);
     engineStart(arguments);
     return 0;
 }
