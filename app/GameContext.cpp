@@ -6,14 +6,24 @@
 #include "rules/GameReels.h"
 #include "settings/CGameSettings.h"
 
+#include <cassert>
+
 GameContext::GameContext(std::unique_ptr<ShellLink> shell, ReelThread reelThread)
     : m_shell(std::move(shell)),
       m_money(*m_shell),
       m_reels(kReelCount, reelThread),
       m_rules(m_record, m_reels, CEngine::get().getRandom(), CJournal::get(), CGameSettings::get(), m_money,
-              &m_presentation)
+              &m_presentation),
+      m_cycles(m_rules)
 {
     setUpGameReels(m_reels);
+    m_cycles.setSaveOnReset(true);
+    m_cycles.installAsResetAction();
+    CSavedVariables& saved = CSavedVariables::get();
+    saved.clearBlocks();
+    m_cycles.registerSavedBlocks(saved);
+    saved.addBlock(m_identity);
+    assert(saved.matchesGameLayout());
     m_view.shell = m_shell.get();
     m_view.rules = &m_rules;
     m_view.flags = &m_flags;
@@ -22,5 +32,6 @@ GameContext::GameContext(std::unique_ptr<ShellLink> shell, ReelThread reelThread
 
 GameContext::~GameContext()
 {
+    CSavedVariables::get().clearBlocks();
     setPresentationContext(nullptr);
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "app/CShellMoney.h"
+#include "app/InactivityGuard.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/WinPlanPanel.h"
+#include "rules/CPayoutCycles.h"
 #include "rules/PlayRecord.h"
 #include "rules/ReelSet.h"
 #include "rules/RulesContext.h"
+#include "settings/CSavedVariables.h"
 #include "shell/ShellLink.h"
 
 #include <array>
@@ -32,7 +35,9 @@ struct GameRecord {
 
 class GameContext {
 public:
-    /// Wires the rules and the presentation to a created shell link (the link lives as long as this).
+    /// Wires the rules and the presentation to a created shell link (the link lives as long as
+    /// this), and registers the saved variables (resting stops, payout cycles, identity triple)
+    /// and the cycles' reset action; the destructor takes the registration back.
     GameContext(std::unique_ptr<ShellLink> shell, ReelThread reelThread = ReelThread::Run);
     ~GameContext();
     GameContext(const GameContext&) = delete;
@@ -44,6 +49,10 @@ public:
     GameRecord& game() { return m_game; }
     ReelSet& reels() { return m_reels; }
     ScreenFlags& flags() { return m_flags; }
+    CPayoutCycles& cycles() { return m_cycles; }
+    /// The shell's return percentage, first stake and first prize of the last run, as saved.
+    SavedIdentity& identity() { return m_identity; }
+    InactivityGuard& inactivity() { return m_inactivity; }
 
 private:
     std::unique_ptr<ShellLink> m_shell;
@@ -54,5 +63,8 @@ private:
     ScreenFlags m_flags;
     CGamePresentation m_presentation;
     RulesContext m_rules;
+    CPayoutCycles m_cycles;
+    SavedIdentity m_identity;
+    InactivityGuard m_inactivity;
     PresentationContext m_view;
 };

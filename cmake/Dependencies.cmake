@@ -14,6 +14,7 @@ pkg_check_modules(Freetype REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(Cairo    REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(X11      REQUIRED IMPORTED_TARGET x11 xxf86vm)
+pkg_check_modules(Xrandr   REQUIRED IMPORTED_TARGET xrandr)
 pkg_check_modules(GL       REQUIRED IMPORTED_TARGET gl)
 
 # Debian's Irrlicht 1.8 ships no pkg-config file.

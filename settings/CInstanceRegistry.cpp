@@ -84,12 +84,28 @@ bool CInstanceRegistry::checkInstance(const std::string& key)
             m_rememberedKey.reset();
             return true;
         }
+        if (isUnseenLiveInstance(values, valuePath(key, "ProcessId"))) {
+            m_rememberedKey.reset();
+            return true;
+        }
         // The recording instance's window is gone: it crashed or hangs without a window.
         values.deleteValue(windowPath);
         endStaleProcess(values, valuePath(key, "ProcessId"));
     }
     m_rememberedKey = key;
     return false;
+}
+
+bool CInstanceRegistry::isUnseenLiveInstance(CKeyValueStore& values, const std::string& pidPath) const
+{
+    if (!m_windows)
+        return false;
+    const std::optional<std::string> recorded = values.readValue(pidPath);
+    const std::optional<long> pid = recorded ? parseDecimal(*recorded) : std::nullopt;
+    if (!pid || *pid <= 0 || *pid > INT_MAX)
+        return false;
+    const auto process = static_cast<pid_t>(*pid);
+    return runsThisProgram(process) && !m_windows->canSeeWindowsOf(process);
 }
 
 void CInstanceRegistry::endStaleProcess(CKeyValueStore& values, const std::string& pidPath)

@@ -25,8 +25,10 @@ public:
     void setWindowSystem(IWindowSystem* windows) { m_windows = windows; }
 
     /// True when another running instance holds key; its window is then moved to (0, 0) and
-    /// focused. Otherwise clears what a crashed instance left behind (ending its process when
-    /// it still runs this program), remembers key and returns false.
+    /// focused. Also true, with nothing moved, when the recorded process still runs this program
+    /// but the window system cannot see its windows (it may be alive on another display).
+    /// Otherwise clears what a crashed instance left behind (ending its process when it still
+    /// runs this program), remembers key and returns false.
     bool checkInstance(const std::string& key);
     /// Records window and this process under key (none: the remembered key). Does nothing
     /// without a key or with a null window.
@@ -42,6 +44,7 @@ public:
 private:
     CKeyValueStore store() const;
     bool windowExists(WindowHandle window) const;
+    bool isUnseenLiveInstance(CKeyValueStore& values, const std::string& pidPath) const;
     void endStaleProcess(CKeyValueStore& values, const std::string& pidPath);
 
     std::string m_storePath;

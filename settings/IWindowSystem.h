@@ -1,6 +1,8 @@
 // The window checks the instance registration needs; the window layer supplies the real one.
 #pragma once
 
+#include <sys/types.h>
+
 /// A window handle as the registration records it (decimal text, "%ld").
 using WindowHandle = long;
 
@@ -14,4 +16,8 @@ public:
     virtual void moveWindowToOrigin(WindowHandle window) = 0;
     /// Gives the window the keyboard focus (and brings it forward).
     virtual void focusWindow(WindowHandle window) = 0;
+    /// False when this window system cannot see the windows of process pid: no display is open,
+    /// or that process shows its windows on another display. A missing window then proves
+    /// nothing, and the registration never ends that process.
+    virtual bool canSeeWindowsOf(pid_t pid) { (void)pid; return true; }
 };

@@ -21,8 +21,10 @@ public:
     bool windowExists(WindowHandle window) override { return m_windows.count(window) > 0; }
     void moveWindowToOrigin(WindowHandle window) override { m_moved.push_back(window); }
     void focusWindow(WindowHandle window) override { m_focused.push_back(window); }
+    bool canSeeWindowsOf(pid_t) override { return m_canSee; }
 
     std::set<WindowHandle> m_windows;
+    bool m_canSee = true;
     std::vector<WindowHandle> m_moved;
     std::vector<WindowHandle> m_focused;
 };
@@ -157,6 +159,27 @@ TEST_F(CInstanceRegistryTest, CrashedInstanceOfThisProgramIsEndedAndCleared)
     EXPECT_FALSE(value("ProcessId"));
     EXPECT_EQ(m_registry.getRememberedKey(), kTorbelleInstanceKey);
     EXPECT_TRUE(m_windows.m_moved.empty());
+}
+
+TEST_F(CInstanceRegistryTest, InstanceWhoseWindowsCannotBeSeenIsNeverEndedAndRefusesTheSecondLaunch)
+{
+    SleepingChild running;   // alive, perhaps with its window on another display
+    ASSERT_GT(running.pid(), 0);
+    leaveBehind(31337, running.pid());
+    m_windows.m_canSee = false;
+
+    EXPECT_TRUE(m_registry.checkInstance(kTorbelleInstanceKey));
+    EXPECT_TRUE(running.stillRunning());
+    EXPECT_EQ(value("hWnd"), "31337");   // its registration stays
+    EXPECT_EQ(value("ProcessId"), std::to_string(running.pid()));
+    EXPECT_FALSE(m_registry.getRememberedKey());
+    EXPECT_TRUE(m_windows.m_moved.empty());
+
+    // Once that process is gone, its record is only a leftover and the launch goes ahead.
+    ::kill(running.pid(), SIGKILL);
+    ASSERT_TRUE(running.endedByKill());
+    EXPECT_FALSE(m_registry.checkInstance(kTorbelleInstanceKey));
+    EXPECT_FALSE(value("hWnd"));
 }
 
 TEST_F(CInstanceRegistryTest, RecordedProcessOfAnotherProgramIsLeftRunning)

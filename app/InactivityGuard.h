@@ -1,0 +1,21 @@
+// The five-minute inactivity guard both halves of the main cycle share.
+#pragma once
+
+#include <cstdint>
+
+class InactivityGuard {
+public:
+    static constexpr std::uint32_t kTimeoutMs = 300000;
+
+    /// Starts renewed.
+    InactivityGuard() { renew(); }
+
+    /// The deadline becomes now + five minutes on the 32-bit tick count.
+    void renew();
+    /// Sets the quit flag once the tick count is past the deadline; true when it did. The
+    /// comparison is of the signed difference, so it holds across the tick count's wrap.
+    bool check() const;
+
+private:
+    std::uint32_t m_deadlineMs = 0;
+};

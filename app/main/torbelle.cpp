@@ -1,0 +1,33 @@
+// torbelle: the game program. The entry point stands in for the application object: it runs
+// the engine start, which runs everything else, and ends the process.
+#include "app/EngineStart.h"
+#include "app/GameArguments.h"
+#include "engine/CEngine.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// An interrupt or a termination ends the run as the shell's "term" would, so that everything
+// is saved and the run flag file removed.
+void endRun(int)
+{
+    CEngine::get().setQuit(true);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const GameArguments arguments = GameArguments::fromCommandLine(argc, argv);
+    if (arguments.help) {
+        std::fputs(gameHelpText(), stdout);
+        return 0;
+    }
+    CEngine::get();   // made before the handlers can reach it
+    std::signal(SIGINT, endRun);
+    std::signal(SIGTERM, endRun);
+    engineStart(arguments);
+    return 0;
+}
