@@ -27,7 +27,6 @@
 namespace {
 
 constexpr std::int32_t kPlayableSpend = 50;     // spendable pence that end attract
-constexpr std::uint32_t kInactivityMs = 300000; // five minutes
 constexpr float kFreePlayWaitSeconds = 2.0f;
 constexpr float kNoTimeLimit = -1.0f;
 constexpr int kExitLine = 0;
@@ -57,21 +56,6 @@ void silenceFuse()
         fuse->setVolume(0);
     }
 }
-
-/// Five minutes in attract with nothing happening end the game.
-class InactivityGuard {
-public:
-    void renew() { m_deadlineMs = CClock::tickCountMs() + kInactivityMs; }
-    /// The tick count wraps, so the deadline is compared by the signed difference.
-    void check() const
-    {
-        if (static_cast<std::int32_t>(CClock::tickCountMs() - m_deadlineMs) > 0)
-            CEngine::get().setQuit();
-    }
-
-private:
-    std::uint32_t m_deadlineMs = 0;
-};
 
 template <std::size_t N>
 void showLamps(const std::array<CNode2D*, N>& lamps, bool shown)
@@ -146,7 +130,6 @@ private:
     AttractMessageLine m_messages;
     ReelFlicker m_flicker{setReelsLit};
     DeadlineTimer m_freePlayWait;
-    InactivityGuard m_guard;
     bool m_leave = false;   // spendable money reached a play
 };
 
@@ -177,7 +160,7 @@ void AttractRun::enter()
     if (!m_shell.modeIs("live"))
         showModeText();
     m_flicker.start();
-    m_guard.renew();
+    m_game.inactivity().renew();
     m_shell.setLamps(kExitLampState, {kExitLine});
     if (CNode2D* exit = findImage("ExitButton"))
         exit->m_visible = true;
@@ -205,7 +188,7 @@ bool AttractRun::stepFrame()
 {
     if (isOver())
         return false;
-    m_guard.check();
+    m_game.inactivity().check();
     const State next = m_state == State::Attracting ? stepAttracting() : stepFreePlayWait();
     if (next != m_state)
         enterState(next);

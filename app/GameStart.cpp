@@ -3,7 +3,6 @@
 
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
-#include "engine/DeadlineTimer.h"
 #include "app/GameKeyboard.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
@@ -13,16 +12,13 @@
 #include "settings/CSavedVariables.h"
 #include "shell/ShellResponderSettings.h"
 
-#include <chrono>
 #include <filesystem>
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kComponent = "CStart";
-constexpr const char* kIdentityRequest = "ini?ver=1.2&appId=Quillpot.B4";
 
 void quitGame()
 {
@@ -70,21 +66,12 @@ std::string storePath(const char* format)
 
 } // namespace
 
-void sleepRealMs(int ms)
+bool discoverIdentity(ShellLink& link, int replyWaitMs)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool discoverIdentity(ShellLink& link, SleepMs sleep)
-{
-    const int id = link.send(kIdentityRequest, false);
-    if (id == -1)
-        return false;
-    DeadlineTimer wait;
-    wait.start(kHandshakeSeconds);
-    while (link.getLastReplyId() != id && !wait.expired())
-        sleep(1);
-    return link.getLastReplyId() == id;
+    link.setReplyWaitMs(replyWaitMs);
+    const ShellHandshake handshake = link.initialise({ "ver=1.2", "appId=Quillpot.B4" });
+    link.setReplyWaitMs(ShellLink::kReplyWaitMs);
+    return handshake.queued && handshake.replied;
 }
 
 bool resetStoresForNewIdentity(GameContext& game, bool loaded)
@@ -116,7 +103,7 @@ std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters)
     std::unique_ptr<ShellLink> link = connectShell(parameters);
     if (!link)
         return nullptr;
-    if (!discoverIdentity(*link, parameters.sleep)) {
+    if (!discoverIdentity(*link, parameters.replyWaitMs)) {
         logError(kComponent, "Ln%d,Failed to discover who I am", 206);
         return nullptr;
     }

@@ -34,13 +34,6 @@ namespace fs = std::filesystem;
 
 GameHarness* g_harness = nullptr;
 
-// The handshake's wait on the manual clock: real time for the link thread, game time for the timer.
-void sleepOnManualClock(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    CClock::advanceMs(ms);
-}
-
 // What the game logged so far, for the reason a build failed.
 std::string errorLog(const std::string& varsFolder)
 {
@@ -103,7 +96,6 @@ bool GameHarness::build()
     GameStartParameters start;
     start.shell.port = m_cabinet->port();
     start.windows = m_windows.get();
-    start.sleep = &sleepOnManualClock;
     start.reelThread = ReelThread::None;
     m_game = gameStart(start);
     if (!m_game) {
@@ -218,7 +210,14 @@ void GameHarness::insertCoin(int pence)
 
 void GameHarness::collect()
 {
+    const long left = wallet().credit;
     ask("collect");
+    EXPECT_TRUE(waitUntil([&] { return shell().values().spendable.load() == left; }));
+}
+
+void GameHarness::refund()
+{
+    ask("refund");
     EXPECT_TRUE(waitUntil([&] { return shell().values().spendable.load() == 0; }));
 }
 

@@ -71,6 +71,8 @@ public:
     void insertCoin(int pence);
     /// The cabinet pays out the whole wallet.
     void collect();
+    /// The operator's refund: credit and bank paid out, so the player has no money left.
+    void refund();
     Wallet wallet();
     /// The lamp state the cabinet was last sent for a line (-1 when it cannot be read).
     int cabinetLamp(int line);

@@ -30,19 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void sleepOnManualClock(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    CClock::advanceMs(ms);
-}
-
-// For shells that never answer: the five seconds pass in a tenth of the real time.
-void sleepFastOnManualClock(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    CClock::advanceMs(ms * 10);
-}
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -82,7 +69,6 @@ protected:
         CEngine::get().setQuit(false);
         CClock::setManual(true);
         CJournal::get() = CJournal();   // a fresh process's meters
-        m_start.sleep = &sleepOnManualClock;
         m_start.reelThread = ReelThread::None;
     }
     void TearDown() override
@@ -120,7 +106,7 @@ TEST_F(GameStartTest, RefusalsLogTheirLineAndTouchNothingStored)
 {
     leaveStoredState({85.0f, 50, 7000});
     const std::string before = storedBytes();
-    m_start.sleep = &sleepFastOnManualClock;
+    m_start.replyWaitMs = 500;   // shells that never answer: half a second of real time is enough to tell
 
     m_start.createLink = [](int, int, int, const std::string&, int) { return std::unique_ptr<ShellLink>(); };
     EXPECT_EQ(gameStart(m_start), nullptr);

@@ -52,7 +52,7 @@ TEST_F(MainCycleTest, MoneyMovesTheGameBetweenTheHalvesAndEachHalfCountsItsSecon
     EXPECT_EQ(meter("InCredit Duration"), inCredit) << "not before the in-credit half ends";
 
     h().runFrames(25 * 3);
-    h().collect();
+    h().refund();
     ASSERT_TRUE(h().runUntil([] { return h().cycle().half() == Half::Attract && h().cycle().isHalfRunning(); }, 1));
     EXPECT_EQ(meter("InCredit Duration") - inCredit, 3);
     EXPECT_EQ(savedMeter("InCredit Duration"), meter("InCredit Duration")) << "saved after the in-credit half";

@@ -119,6 +119,8 @@ TEST(TorbelleCabinetTest, WalletPaysEachPlayOnceAndOnlyTheBankIsCollectable)
         { "collect",     0, 0, true,  3000,   0 },   // only the bank is paid out
         { "coin", 0x7fffffff, 0, false, 3000, 0 },   // would leave 32 bits
         { "transfer",    0, 0, false, 3000,   0 },
+        { "refund",      0, 0, true,     0,   0 },   // the operator's refund pays credit too
+        { "refund",      0, 0, false,    0,   0 },
     };
     const fs::path folder = tempFolder("cabinet-wallet");
     CCabinetLedger ledger;
@@ -135,6 +137,7 @@ TEST(TorbelleCabinetTest, WalletPaysEachPlayOnceAndOnlyTheBankIsCollectable)
         if (what == "free")     ok = wallet.grantFreePlay(s.amount) > 0;
         if (what == "transfer") ok = wallet.transfer() > 0;
         if (what == "collect")  ok = wallet.collect() > 0;
+        if (what == "refund")   ok = wallet.refund() > 0;
         EXPECT_EQ(ok, s.ok);
         const WalletFigures f = wallet.figures();
         EXPECT_EQ(f.credit, s.credit);
@@ -157,14 +160,14 @@ TEST(TorbelleCabinetTest, WalletPaysEachPlayOnceAndOnlyTheBankIsCollectable)
         const long amount = numberIn(line, "amount");
         if (event == "coin" || event == "win" || event == "free")
             balance += amount;
-        if (event == "stake" || event == "collect")
+        if (event == "stake" || event == "collect" || event == "refund")
             balance -= amount;
         EXPECT_EQ(event.find("Refused") != std::string::npos, line.find("\"reason\": ") != std::string::npos) << line;
         EXPECT_EQ(numberIn(line, "credit") + numberIn(line, "bank"), balance) << line;
     }
     const std::vector<std::string> expected{
         "coin", "stake", "win", "winRefused", "stake", "win", "stakeRefused", "winRefused", "winRefused",
-        "stake", "stake", "winRefused", "winRefused", "winRefused", "free", "collect", "winRefused",
+        "stake", "stake", "winRefused", "winRefused", "winRefused", "free", "collect", "refund", "winRefused",
     };
     EXPECT_EQ(events, expected);
     fs::remove_all(folder);

@@ -255,8 +255,11 @@ std::string CCabinetApp::command(const std::string& text)
     if (verb == "tap")     { tap(line); return kOk; }
     if (verb == "lamps")   return lampsJson();
     if (verb == "wallet")  return walletJson();
-    if (verb == "collect") {
-        m_wallet.collect();
+    if (verb == "collect" || verb == "refund") {
+        if (verb == "collect")
+            m_wallet.collect();
+        else
+            m_wallet.refund();
         sendToGame(m_session.walletReport());
         m_dirty = true;
         return kOk;

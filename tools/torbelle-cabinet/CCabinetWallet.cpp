@@ -72,6 +72,17 @@ std::int32_t CCabinetWallet::collect()
     return static_cast<std::int32_t>(paid);
 }
 
+std::int32_t CCabinetWallet::refund()
+{
+    const std::int64_t paid = m_credit + m_bank;
+    if (paid <= 0)
+        return 0;
+    m_credit = 0;
+    m_bank = 0;
+    record("refund", paid);
+    return static_cast<std::int32_t>(paid);
+}
+
 std::int32_t CCabinetWallet::grantFreePlay(std::int32_t pence)
 {
     if (m_credit != 0 || pence <= 0 || m_bank + pence > kMaxBalance)

@@ -47,6 +47,9 @@ public:
     std::int32_t transfer();
     /// Pays out the collectable money, the bank; returns the amount. Credit stays to be played.
     std::int32_t collect();
+    /// The operator's refund: pays out credit and bank alike, as the cabinet's refund key does;
+    /// returns the amount.
+    std::int32_t refund();
     /// Free credit for demonstrations, only when credit is 0; returns the amount granted.
     std::int32_t grantFreePlay(std::int32_t pence);
 

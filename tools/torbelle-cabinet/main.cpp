@@ -59,6 +59,7 @@ Script commands (one per line; each answered with one line of JSON):
   wallet          {"credit": N, "bank": N, "spendable": N, "collectable": N,
                    "transferable": N, "paying": N}
   collect         pay out the collectable money (the bank)
+  refund          the operator's refund: pay out credit and bank alike
   term            ask the game to end
   quit            end the simulator
   Others answer {"ok": true} or {"error": "..."}. The end of input also ends the run.
@@ -68,8 +69,8 @@ Ledger (--ledger FILE): one JSON line per event, with the wallet after it, flush
     {"event": E, "amount": N, ["pId": N,] ["reason": TEXT,] "credit": N, "bank": N}
   E is "coin", "free", "stake" (pId: the play opened), "win" (pId: the play ended; every
   end is written, a win of 0 included, so a stake with no win line is an abandoned play),
-  "transfer", "collect", "stakeRefused" or "winRefused" (nothing moved; reason says why).
-  credit + bank always equals the coins, free credit and wins, less stakes and collects.
+  "transfer", "collect", "refund", "stakeRefused" or "winRefused" (nothing moved; reason says why).
+  credit + bank always equals the coins, free credit and wins, less stakes, collects and refunds.
 )";
 
 // One or two "STAKE:PRIZE" pairs joined by "|", each stake one the game plays.
