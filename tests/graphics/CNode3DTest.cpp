@@ -80,3 +80,16 @@ TEST_F(Node3DTest, ModelAnimationsMoveAndDestroyTransients)
     EXPECT_TRUE(transientModelNodes().empty());   // destroyed and taken off the list
     EXPECT_EQ(CVideoDevice::get().nodes3D().size(), 0u);
 }
+
+TEST(Node3DSlotTest, ThirtyTwoSlotsOutsideWhichNothingChanges)
+{
+    CNode3D node;
+    EXPECT_EQ(node.SetSlot(0, 7), 0);
+    EXPECT_EQ(node.SetSlot(31, -3), 31);
+    EXPECT_EQ(node.SetSlot(32, 5), -1);
+    EXPECT_EQ(node.SetSlot(-1, 5), -1);
+    EXPECT_EQ(node.GetSlot(0), 7);
+    EXPECT_EQ(node.GetSlot(31), -3);
+    EXPECT_EQ(node.GetSlot(32), 0);
+    EXPECT_EQ(node.GetSlot(-1), 0);
+}
