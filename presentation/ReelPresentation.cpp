@@ -276,8 +276,10 @@ void reelAtRest(CNode3D& model, ReelSet& reels, int r)
             spinning->stop();
 }
 
-/// The start window: the kick backwards, or the shake before a drop-in falls.
-void stepStarting(Reel& reel, CNode3D& model)
+/// The start window: the kick backwards, or a drop-in's shake. The reel model's start window
+/// never holds a motion back, so the drop turns the reel while its window runs: the model
+/// follows it, or the reel would come to rest showing the stop it left.
+void stepStarting(Reel& reel, CNode3D& model, const ReelSet& reels, int r)
 {
     PresentationContext& context = presentationContext();
     reel.motion = ReelMotion::Starting;
@@ -287,6 +289,7 @@ void stepStarting(Reel& reel, CNode3D& model)
     }
     if (!context.rules->record().offers.reelWinDropIn.set)
         return;
+    turnTo(model, lineAngle(reels, r));
     if (++reel.dropFrames == kDropSoundFrame)
         if (CAudio* drop = findSound("Sound#ReelDrop"))
             drop->play();
@@ -336,12 +339,11 @@ void stepBouncing(Reel& reel, CNode3D& model, CNode3D* blurred, ReelSet& reels, 
 void stepMoving(Reel& reel, CNode3D& model, CNode3D* blurred, ReelSet& reels, int r)
 {
     if (reels.isStarting(r)) {
-        stepStarting(reel, model);
+        stepStarting(reel, model, reels, r);
     } else if (reels.isSpinning(r)) {
         stepSpinning(reel, model, blurred, reels);
     } else if (reels.isNudging(r)) {
         reel.motion = ReelMotion::Turning;
-        returnToPlace(model, blurred);
         turnTo(model, lineAngle(reels, r));
     } else {
         stepBouncing(reel, model, blurred, reels, r);
@@ -352,10 +354,13 @@ void stepResting(Reel& reel, CNode3D& model, CNode3D* blurred, ReelSet& reels, i
 {
     if (reel.motion == ReelMotion::Turning)
         reelAtRest(model, reels, r);
+    if (reel.dropFrames > 0)
+        returnToPlace(model, blurred);   // the drop shook it off its place
     model.Show(true);
     show(blurred, false);
     reel.motion = ReelMotion::Idle;
     reel.dropFrames = 0;
+    reel.dropShake = 0;
     model.SetSlot(kSlotStopSounded, 0);
 }
 

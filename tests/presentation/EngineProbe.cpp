@@ -1,5 +1,7 @@
-// Texture pixels through the engine's lock.
-#include "TexturePixels.h"
+// Texture pixels and material flags through the engine.
+#include "EngineProbe.h"
+
+#include "graphics/CNode3D.h"
 
 #include <irrlicht/irrlicht.h>
 
@@ -23,6 +25,32 @@ std::vector<std::uint32_t> texturePixels(irr::video::ITexture* texture, int& wid
                     static_cast<std::size_t>(width) * 4);
     texture->unlock();
     return pixels;
+}
+
+namespace {
+
+int litMaterials(const CNode3D& node, int& count)
+{
+    irr::scene::ISceneNode* engineNode = node.getEngineNode();
+    count = engineNode ? static_cast<int>(engineNode->getMaterialCount()) : 0;
+    int lit = 0;
+    for (int i = 0; i < count; ++i)
+        lit += engineNode->getMaterial(static_cast<irr::u32>(i)).Lighting ? 1 : 0;
+    return lit;
+}
+
+} // namespace
+
+bool allMaterialsLit(const CNode3D& node)
+{
+    int count = 0;
+    return litMaterials(node, count) == count && count > 0;
+}
+
+bool noMaterialLit(const CNode3D& node)
+{
+    int count = 0;
+    return litMaterials(node, count) == 0 && count > 0;
 }
 
 } // namespace presentationtest
