@@ -83,6 +83,9 @@ TEST_F(TrailDisplayTest, CountsUpOneLampEveryTwentiethOfASecond)
     }
     EXPECT_FALSE(wasPlayed("Sound#TrailIncrement", 3));
     frames(3);
+    int width = 0, height = 0;
+    capture(width, height);
+    screenshot("trail-three-lit");
     EXPECT_EQ(litLamps(), 3);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(spark(i)->m_visible, i < 3) << i;
@@ -109,6 +112,10 @@ TEST_F(TrailDisplayTest, OverspillThenEightBlastsEmptyTheTrail)
     EXPECT_TRUE(wasPlayed("Sound#TrailOverspillIncrement")) << "its one instance";
 
     std::array<bool, 8> nearItsLamp{};
+    int width = 0, height = 0;
+    frames(12);
+    capture(width, height);
+    screenshot("trail-blasts");
     framesUntil([&] {
         for (std::size_t i = 0; i < 8 && i < transientImageNodes().size(); ++i) {
             const CNode2D* blast = transientImageNodes()[i];
