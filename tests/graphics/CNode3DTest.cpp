@@ -7,6 +7,7 @@
 #include "graphics/GraphicsHooks.h"
 
 #include <fstream>
+#include <memory>
 
 using namespace gfxtest;
 
@@ -92,4 +93,21 @@ TEST(Node3DSlotTest, ThirtyTwoSlotsOutsideWhichNothingChanges)
     EXPECT_EQ(node.GetSlot(31), -3);
     EXPECT_EQ(node.GetSlot(32), 0);
     EXPECT_EQ(node.GetSlot(-1), 0);
+}
+
+TEST_F(Node3DTest, NodeThatOutlivedItsDeviceIsFreedWithoutTouchingTheNextOne)
+{
+    auto sphere = std::make_unique<CNode3D>();
+    ASSERT_TRUE(sphere->CreatePrimitive(kPrimitiveSphere, nullptr, nullptr, 2, Vec3{}));
+    CVideoDevice& device = CVideoDevice::get();
+    device.Close();   // the engine frees the sphere's engine node with its scene
+    const IntRect rect{0, 0, m_deviceWidth, m_deviceHeight};
+    ASSERT_TRUE(device.Create(kDeviceOpenGL, m_deviceWidth, m_deviceHeight, 32, false, 0, false, false, false, &rect));
+    device.setFrameCapture(true);
+    CNode3D cube;
+    ASSERT_TRUE(cube.CreatePrimitive(kPrimitiveCube, nullptr, nullptr, 2, Vec3{}));
+    sphere.reset();
+    EXPECT_EQ(device.nodes3D().size(), 1u);
+    EXPECT_NE(cube.getEngineNode(), nullptr);
+    renderFrame();
 }
