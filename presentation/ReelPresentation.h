@@ -1,10 +1,15 @@
 // The three 3D reels on the main screen: build, per-frame motion, lighting, faces and star bursts.
 #pragma once
 
+namespace irr::video { class ITexture; }
+
+class CNode2D;
 class CNode3D;
 
 /// Builds the reel models, faces, camera and shadows and rests them on the saved stops.
 void buildReels();
+/// Frees the reel models, their badged textures and the shadows (before the video device closes).
+void releaseReels();
 /// Frame callback of each reel's model node.
 bool reelFrame(CNode3D* node, int reserved);
 void setReelsLit(bool lit);
@@ -17,3 +22,16 @@ void hideFace(int reel, int stop);
 void showLineFaces();
 /// A ring of count stars flying out from (x, y); returns the burst's lifetime in seconds.
 float starBurst(const char* picture, int count, int x, int y, float speed, bool randomColour, float size);
+
+/// One stop's face of a reel model: its material and the texture the build gave it.
+struct ReelFace {
+    int material = -1;                              // -1: the model has no face for this stop
+    irr::video::ITexture* texture = nullptr;        // null: the face keeps the model's own
+};
+/// The face table entry of reel 0..2, stop 0..15 (an empty entry outside).
+const ReelFace& reelFace(int reel, int stop);
+/// The model and the blurred model of reel 0..2; null outside or before the build.
+CNode3D* reelModel(int reel);
+CNode3D* blurredReelModel(int reel);
+/// The two shadow images of the win presentation: 0 the lower, 1 the upper (flipped); null before the build.
+CNode2D* reelShadow(int index);

@@ -5,3 +5,5 @@
 void refreshTrail();
 /// Before-frame callback of the video device: animates the trail toward the play record.
 bool updateTrailDisplay();
+/// Forgets what the display has shown, as at start-up (a scene built afresh).
+void resetTrailDisplay();

@@ -7,6 +7,7 @@
 #include "graphics/GraphicsHooks.h"
 
 #include <fstream>
+#include <memory>
 
 using namespace gfxtest;
 
@@ -85,4 +86,34 @@ TEST_F(Node3DTest, ModelAnimationsMoveAndDestroyTransients)
         PlayAnimations(transientModelNodes().front(), -1, -1, 0);
     EXPECT_TRUE(transientModelNodes().empty());   // destroyed and taken off the list
     EXPECT_EQ(CVideoDevice::get().nodes3D().size(), 0u);
+}
+
+TEST(Node3DSlotTest, ThirtyTwoSlotsOutsideWhichNothingChanges)
+{
+    CNode3D node;
+    EXPECT_EQ(node.SetSlot(0, 7), 0);
+    EXPECT_EQ(node.SetSlot(31, -3), 31);
+    EXPECT_EQ(node.SetSlot(32, 5), -1);
+    EXPECT_EQ(node.SetSlot(-1, 5), -1);
+    EXPECT_EQ(node.GetSlot(0), 7);
+    EXPECT_EQ(node.GetSlot(31), -3);
+    EXPECT_EQ(node.GetSlot(32), 0);
+    EXPECT_EQ(node.GetSlot(-1), 0);
+}
+
+TEST_F(Node3DTest, NodeThatOutlivedItsDeviceIsFreedWithoutTouchingTheNextOne)
+{
+    auto sphere = std::make_unique<CNode3D>();
+    ASSERT_TRUE(sphere->CreatePrimitive(kPrimitiveSphere, nullptr, nullptr, 2, Vec3{}));
+    CVideoDevice& device = CVideoDevice::get();
+    device.Close();   // the engine frees the sphere's engine node with its scene
+    const IntRect rect{0, 0, m_deviceWidth, m_deviceHeight};
+    ASSERT_TRUE(device.Create(kDeviceOpenGL, m_deviceWidth, m_deviceHeight, 32, false, 0, false, false, false, &rect));
+    device.setFrameCapture(true);
+    CNode3D cube;
+    ASSERT_TRUE(cube.CreatePrimitive(kPrimitiveCube, nullptr, nullptr, 2, Vec3{}));
+    sphere.reset();
+    EXPECT_EQ(device.nodes3D().size(), 1u);
+    EXPECT_NE(cube.getEngineNode(), nullptr);
+    renderFrame();
 }

@@ -1,9 +1,12 @@
 // Reel models. The cylinder's axis is x; face d (stop d) is its own mesh part with material
 // "%d.png" of d + 1, centred at the angle that the game's line angle (base tilt plus d stops)
-// turns under the win line as the camera sees it.
+// turns onto the glass's win line. The reel is wider than its faces are tall: the picture
+// covers a square in the middle of the face, so that round symbols stay round, and the strips
+// either side repeat the picture's edge columns (its plain background) out to the reel's rims.
 #include "tools/mediakit/Models.h"
 
 #include "tools/mediakit/Kit.h"
+#include "tools/mediakit/ReelView.h"
 #include "tools/mediakit/Symbols.h"
 
 #include <cmath>
@@ -13,11 +16,8 @@
 
 namespace {
 
-constexpr int kStops = 16;
-constexpr double kRadius = 13.7;        // model units; the game scales the node by 0.19
-constexpr double kHalfWidth = 3.6;
-constexpr double kFirstFaceDegrees = -21.0;
-constexpr double kStopDegrees = 360.0 / kStops;
+constexpr int kStops = static_cast<int>(ReelModel::kStops);
+constexpr double kEdgeColumnU = 0.5 / 256;   // the centre of a 256-pixel picture's edge column
 
 struct Vertex {
     double x, y, z, nx, ny, nz, u, v;
@@ -32,25 +32,36 @@ double radians(double degrees)
     return degrees * M_PI / 180.0;
 }
 
+/// One band of a face from x0 to x1 with texture columns u0 to u1.
+struct Band {
+    double x0, x1, u0, u1;
+};
+
 // Face d spans the angles [centre - half stop, centre + half stop]; its texture's top is the upper edge.
 void addFace(std::vector<Vertex>& vertices, std::vector<Triangle>& triangles, int stop, int material, double v0, double v1)
 {
-    const double centre = kFirstFaceDegrees - stop * kStopDegrees;
-    const double top = radians(centre + kStopDegrees / 2), bottom = radians(centre - kStopDegrees / 2);
+    const double centre = ReelModel::firstFaceDegrees() - stop * ReelModel::kStopDegrees;
+    const double top = radians(centre + ReelModel::kStopDegrees / 2), bottom = radians(centre - ReelModel::kStopDegrees / 2);
     const double n = radians(centre);
     const double ny = std::sin(n), nz = -std::cos(n);
-    const int base = static_cast<int>(vertices.size());
-    const double ys[2] = {std::sin(top) * kRadius, std::sin(bottom) * kRadius};
-    const double zs[2] = {-std::cos(top) * kRadius, -std::cos(bottom) * kRadius};
-    vertices.push_back({-kHalfWidth, ys[0], zs[0], 0, ny, nz, 0, v0});
-    vertices.push_back({kHalfWidth, ys[0], zs[0], 0, ny, nz, 1, v0});
-    vertices.push_back({kHalfWidth, ys[1], zs[1], 0, ny, nz, 1, v1});
-    vertices.push_back({-kHalfWidth, ys[1], zs[1], 0, ny, nz, 0, v1});
-    // Both windings, so the faces show whatever the culling and handedness of the loader.
-    triangles.push_back({base, base + 1, base + 2, material});
-    triangles.push_back({base, base + 2, base + 3, material});
-    triangles.push_back({base, base + 2, base + 1, material});
-    triangles.push_back({base, base + 3, base + 2, material});
+    const double ys[2] = {std::sin(top) * ReelModel::kRadius, std::sin(bottom) * ReelModel::kRadius};
+    const double zs[2] = {-std::cos(top) * ReelModel::kRadius, -std::cos(bottom) * ReelModel::kRadius};
+    const double rim = ReelModel::halfWidth(), square = ReelModel::halfFaceChord();
+    const Band bands[3] = {{-rim, -square, kEdgeColumnU, kEdgeColumnU},
+                           {-square, square, 0, 1},
+                           {square, rim, 1 - kEdgeColumnU, 1 - kEdgeColumnU}};
+    for (const Band& band : bands) {
+        const int base = static_cast<int>(vertices.size());
+        vertices.push_back({band.x0, ys[0], zs[0], 0, ny, nz, band.u0, v0});
+        vertices.push_back({band.x1, ys[0], zs[0], 0, ny, nz, band.u1, v0});
+        vertices.push_back({band.x1, ys[1], zs[1], 0, ny, nz, band.u1, v1});
+        vertices.push_back({band.x0, ys[1], zs[1], 0, ny, nz, band.u0, v1});
+        // Both windings, so the faces show whatever the culling and handedness of the loader.
+        triangles.push_back({base, base + 1, base + 2, material});
+        triangles.push_back({base, base + 2, base + 3, material});
+        triangles.push_back({base, base + 2, base + 1, material});
+        triangles.push_back({base, base + 3, base + 2, material});
+    }
 }
 
 // An ".X" array: its count, then one item a line, "," between items and ";" after the last.

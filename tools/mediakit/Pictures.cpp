@@ -3,6 +3,7 @@
 
 #include "rules/WinPlan.h"
 #include "tools/mediakit/Kit.h"
+#include "tools/mediakit/ReelGlass.h"
 #include "tools/mediakit/Symbols.h"
 
 #include <array>
@@ -19,9 +20,6 @@ constexpr std::array<std::array<int, 2>, 8> kTrailPlaces{{
 }};
 constexpr std::array<std::array<int, 2>, 4> kNudgePlaces{{{78, 1262}, {72, 1145}, {73, 1024}, {69, 911}}};
 constexpr int kMainTop = 768;
-// The reel window of the main screen glass.
-constexpr double kWindowLeft = 140, kWindowTop = 846, kWindowRight = 884, kWindowBottom = 1316;
-constexpr double kWinLineY = 1106;
 
 // Lamps 2 and 3 stand 46 pixels apart in height and lamp 6 just above the win line arrow at
 // y 1086, so a lamp is at most 34 pixels high.
@@ -82,38 +80,7 @@ void makeMainGlass(Kit& kit)
 {
     Canvas canvas(1024, 768);
     cairo_t* cr = canvas.cr();
-    const double top = kWindowTop - kMainTop, bottom = kWindowBottom - kMainTop;
-    cairo_rectangle(cr, 0, 0, 1024, 768);
-    roundedRect(cr, kWindowLeft, top, kWindowRight - kWindowLeft, bottom - top, 18);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_pattern_t* glass = cairo_pattern_create_linear(0, 0, 1024, 768);
-    cairo_pattern_add_color_stop_rgb(glass, 0, 0.30, 0.02, 0.06);
-    cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.10, 0.01, 0.05);
-    cairo_pattern_add_color_stop_rgb(glass, 1, 0.28, 0.03, 0.05);
-    cairo_set_source(cr, glass);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glass);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    drawGoldFrame(cr, kWindowLeft - 8, top - 8, kWindowRight - kWindowLeft + 16, bottom - top + 16, 24, 8);
-    // reel dividers and the win line arrows
-    for (double x : {395.0, 637.0}) {
-        cairo_rectangle(cr, x - 3, top, 6, bottom - top);
-        setColour(cr, kBlack, 0.85);
-        cairo_fill(cr);
-    }
-    const double line = kWinLineY - kMainTop;
-    for (int side = 0; side < 2; ++side) {
-        const double x = side ? kWindowRight + 4 : kWindowLeft - 4, dir = side ? -1 : 1;
-        cairo_move_to(cr, x - dir * 24, line - 20);
-        cairo_line_to(cr, x + dir * 8, line);
-        cairo_line_to(cr, x - dir * 24, line + 20);
-        cairo_close_path(cr);
-        setColour(cr, kRed);
-        cairo_fill_preserve(cr);
-        setColour(cr, kGold);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
-    }
+    drawReelWindowGlass(cr, kMainTop);
     for (std::size_t i = 0; i < kTrailPlaces.size(); ++i)
         drawTrailLamp(cr, kTrailPlaces[i][0], kTrailPlaces[i][1] - kMainTop, static_cast<int>(i) + 1, false);
     for (std::size_t i = 0; i < kNudgePlaces.size(); ++i)

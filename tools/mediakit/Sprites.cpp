@@ -148,17 +148,39 @@ void addDodeVuduTiles(Kit& kit)
 
 void addTrailBadges(Kit& kit)
 {
+    // A red disc with a gold rim and no glow: it sits on a reel face, whose edge would cut a glow square.
     for (int n = 1; n <= 4; ++n) {
         auto canvas = std::make_unique<Canvas>(64, 64);
-        drawLamp(canvas->cr(), 32, 32, 27, kRed, true);
-        drawLabel(canvas->cr(), std::to_string(n), 32, 32, 34, kGold, kBlack, 2.5);
+        cairo_t* cr = canvas->cr();
+        cairo_pattern_t* body = cairo_pattern_create_radial(24, 22, 3, 32, 32, 28);
+        cairo_pattern_add_color_stop_rgb(body, 0, 1.0, 0.55, 0.5);
+        cairo_pattern_add_color_stop_rgb(body, 1, kDeepRed.r, kDeepRed.g, kDeepRed.b);
+        cairo_set_source(cr, body);
+        cairo_arc(cr, 32, 32, 28, 0, 2 * M_PI);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(body);
+        setColour(cr, kGold);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        drawLabel(cr, std::to_string(n), 32, 32, 34, kGold, kBlack, 2.5);
         kit.addPackEntry("Reel_Num" + std::to_string(n) + ".tga", std::move(canvas));
     }
-    auto shadow = std::make_unique<Canvas>(16, 64);
-    cairo_rectangle(shadow->cr(), 0, 0, 16, 64);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 64);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.85);
+}
+
+// The shadow the win presentation slides over the rows above and below the win line (the game
+// stretches it 100 times across and to 0.7 of its height, and flips the upper one): clear at
+// the line's side, darkening smoothly over about a row of the reels towards the window's edge.
+void addReelShadow(Kit& kit)
+{
+    constexpr int kWidth = 16, kHeight = 256;
+    constexpr double kDarkest = 0.8, kRampEnd = 0.85;   // of the height
+    auto shadow = std::make_unique<Canvas>(kWidth, kHeight);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kHeight);
+    for (int step = 0; step <= 16; ++step) {
+        const double t = step / 16.0, ramp = std::fmin(1.0, t / kRampEnd);
+        cairo_pattern_add_color_stop_rgba(p, t, 0, 0, 0, kDarkest * ramp * ramp * (3 - 2 * ramp));
+    }
+    cairo_rectangle(shadow->cr(), 0, 0, kWidth, kHeight);
     cairo_set_source(shadow->cr(), p);
     cairo_fill(shadow->cr());
     cairo_pattern_destroy(p);
@@ -195,5 +217,6 @@ void makeTexturePackEntries(Kit& kit)
     addFigures(kit);
     addDodeVuduTiles(kit);
     addTrailBadges(kit);
+    addReelShadow(kit);
     addTexts(kit);
 }
