@@ -5,7 +5,9 @@
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <unistd.h>
 
 namespace playtest {
@@ -64,8 +66,21 @@ void PlayHarness::syncLink()
     ShellLink& link = shell();
     if (link.getNextRequestId() == m_syncedRequestId)
         return;
+    // Usually the answer to the last request is all that is awaited.
+    const auto answered = [&link] { return link.getLastReplyId() == link.getNextRequestId() - 1; };
+    for (int wait = 0; wait < 100 && !answered(); ++wait)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (answered())
+        m_syncedRequestId = link.getNextRequestId();
+    else
+        syncLinkAfterShellMessage();   // a message of the shell's own came last, or the answer is slow
+}
+
+void PlayHarness::syncLinkAfterShellMessage()
+{
     // The shell answers in order, so once it has answered this empty lamp request it has
-    // answered (and the link has applied) everything sent before it.
+    // answered (and the link has applied) everything it sent before.
+    ShellLink& link = shell();
     const int id = link.send("sops?ops=0&state=0", true);
     ASSERT_NE(id, -1);
     ASSERT_EQ(link.getLastReplyId(), id) << "the shell did not answer in time";
@@ -118,22 +133,19 @@ void PlayHarness::tap(int line)
 void PlayHarness::press(int line)
 {
     EXPECT_EQ(m_cabinet.ask("press " + std::to_string(line)), "{\"ok\": true}");
-    m_syncedRequestId = -1;
-    syncLink();
+    syncLinkAfterShellMessage();
 }
 
 void PlayHarness::release(int line)
 {
     EXPECT_EQ(m_cabinet.ask("release " + std::to_string(line)), "{\"ok\": true}");
-    m_syncedRequestId = -1;
-    syncLink();
+    syncLinkAfterShellMessage();
 }
 
 void PlayHarness::insertCoins(int pence)
 {
     EXPECT_EQ(m_cabinet.ask("coin " + std::to_string(pence)), "{\"ok\": true}");
-    m_syncedRequestId = -1;
-    syncLink();
+    syncLinkAfterShellMessage();
 }
 
 Wallet PlayHarness::wallet()

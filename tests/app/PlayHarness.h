@@ -74,6 +74,9 @@ public:
     Wallet wallet();
     /// Waits (in real time, bounded) until the shell has answered everything the game sent.
     void syncLink();
+    /// As syncLink, after a message the shell sends of its own (a script command's report): a
+    /// request of the harness's own is answered only after it.
+    void syncLinkAfterShellMessage();
 
     /// Replaces the coming play's offers with a straight reel win of that row, holds withdrawn.
     void armReelWin(int winIndex);
@@ -87,7 +90,7 @@ private:
     cabinettest::CabinetProcess m_cabinet;
     std::unique_ptr<GameContext> m_game;
     std::unique_ptr<InCreditHalf> m_half;
-    std::int32_t m_syncedRequestId = -1;
+    std::int32_t m_syncedRequestId = -1;   // the link's next request id when it was last in step
 };
 
 /// A seed for the engine's generator whose next draws of random(100) meet each predicate in turn.
