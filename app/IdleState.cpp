@@ -42,8 +42,6 @@ constexpr bool buttonsInOrder()
 }
 static_assert(buttonsInOrder());
 
-constexpr int kBetUpSpend = 50;
-
 const ButtonRow& rowOf(IdleState::Button button)
 {
     return kButtons[static_cast<std::size_t>(button)];
@@ -61,6 +59,8 @@ void IdleState::enter()
 PlayState IdleState::step()
 {
     alternateLit(true);
+    if (!hasMoneyToPlay(m_game.shell().values()))
+        return PlayState::NewPlay;   // paid out at the cabinet: the set-up leaves for attract
     if (moneyChanged(false)) {
         // The buttons change with the money: a press in this frame may have meant the old set.
         refreshButtons();
@@ -119,7 +119,7 @@ bool IdleState::isAvailableWithoutScene(Button button) const
     const ShellValues& values = m_game.shell().values();
     const bool anyHeld = record.spin.held[0] || record.spin.held[1] || record.spin.held[2];
     switch (button) {
-    case kBetUp:    return !anyHeld && values.spendable.load() >= kBetUpSpend;
+    case kBetUp:    return !anyHeld && values.spendable.load() >= kPlayableSpend;
     case kHold1:
     case kHold2:
     case kHold3:    return record.spin.holdsEnabled && m_game.rules().playStake() == record.selectedStake;

@@ -3,6 +3,7 @@
 #include "app/NewPlayState.h"
 
 #include "app/GameContext.h"
+#include "app/PlayFlow.h"
 #include "app/InactivityGuard.h"
 #include "app/PlayMachine.h"
 #include "app/SceneActions.h"
@@ -14,18 +15,6 @@
 #include "presentation/SceneLookup.h"
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
-
-namespace {
-
-constexpr int kPlayableSpend = 50;
-
-bool hasMoneyToPlay(const ShellValues& values)
-{
-    return values.collectable.load() > 0 || values.transferable.load() > 0 ||
-           values.spendable.load() >= kPlayableSpend;
-}
-
-} // namespace
 
 PlayState NewPlayState::step()
 {

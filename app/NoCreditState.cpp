@@ -2,11 +2,11 @@
 #include "app/NoCreditState.h"
 
 #include "app/GameContext.h"
+#include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
 
 namespace {
 
-constexpr int kPlayableSpend = 50;
 constexpr float kLeaveSeconds = 2.0f;
 
 } // namespace
@@ -14,7 +14,6 @@ constexpr float kLeaveSeconds = 2.0f;
 void NoCreditState::enter()
 {
     m_started = false;
-    m_leaving = false;
 }
 
 PlayState NoCreditState::step()

@@ -8,16 +8,15 @@ enum class PlayState : int;
 
 class NoCreditState {
 public:
-    explicit NoCreditState(GameContext& game) : m_game(game) {}
+    /// leaving is the half's leave flag, set here once the money stayed below a stake for 2 s.
+    NoCreditState(GameContext& game, bool& leaving) : m_game(game), m_leaving(leaving) {}
 
     void enter();
     PlayState step();
-    /// The half is over: the player's money stayed below a stake.
-    bool isLeaving() const { return m_leaving; }
 
 private:
     GameContext& m_game;
+    bool& m_leaving;
     DeadlineTimer m_delay;
     bool m_started = false;
-    bool m_leaving = false;
 };

@@ -4,6 +4,13 @@
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "rules/PlayRecord.h"
+#include "shell/ShellState.h"
+
+bool hasMoneyToPlay(const ShellValues& values)
+{
+    return values.collectable.load() > 0 || values.transferable.load() > 0 ||
+           values.spendable.load() >= kPlayableSpend;
+}
 
 void clearNudgeState(SpinState& spin)
 {

@@ -1,9 +1,15 @@
 // Small changes to the play record that several play states make alike.
 #pragma once
 
+class ShellValues;
 struct SpinState;
 struct StakeMedia;
 
+/// The least spendable money that plays (the smallest stake).
+inline constexpr int kPlayableSpend = 50;
+
+/// Money to play with: collectable or transferable money, or a stake's worth to spend.
+bool hasMoneyToPlay(const ShellValues& values);
 /// Nudges available, nudge phase, nudge count and bonus nudge cleared.
 void clearNudgeState(SpinState& spin);
 /// Holds withdrawn: holds enabled, held flags, held mask, consecutive holds and previous codes.

@@ -39,7 +39,7 @@ PlayMachine::PlayMachine(GameContext& game)
     , m_nudging(game, m_input)
     , m_bonusNudges(game)
     , m_endOfPlay(game)
-    , m_noCredit(game)
+    , m_noCredit(game, m_leaving)
     , m_repeatChance(game, m_input)
     , m_win(game, m_input)
     , m_featureAward(game)
@@ -52,6 +52,7 @@ bool PlayMachine::begin()
     const ShellValues& values = m_game.shell().values();
     if (values.spendable.load() <= 0 && values.collectable.load() <= 0 && values.transferable.load() <= 0)
         return false;
+    m_leaving = false;
     m_guard.renew();
     CInputs::get().Flush();
     m_input.discardPending();
@@ -66,7 +67,7 @@ bool PlayMachine::stepFrame()
     const PlayState next = step();
     if (next != m_state)
         enter(next);
-    return !CEngine::get().isQuitting() && !m_noCredit.isLeaving();
+    return !CEngine::get().isQuitting() && !m_leaving;
 }
 
 void PlayMachine::enter(PlayState next)

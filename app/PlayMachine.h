@@ -61,6 +61,7 @@ private:
     PlayInput m_input;
     InactivityGuard m_guard;
     PlayState m_state = PlayState::NewPlay;
+    bool m_leaving = false;   // the half is over: too little money for 2 s
 
     NewPlayState m_newPlay;
     IdleState m_idle;

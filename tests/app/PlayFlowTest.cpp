@@ -183,6 +183,25 @@ TEST(PlayFlowTest, SpendableFiftyPlaysAndFortyNineDoesNot)
     EXPECT_EQ(harness.wallet().spendable, 0);
 }
 
+TEST(PlayFlowTest, MoneyPaidOutAtTheCabinetEndsTheHalfTwoSecondsLaterAndNewMoneyPlaysAgain)
+{
+    IdleHarness harness;
+    ASSERT_EQ(harness.cabinet().ask("collect"), "{\"ok\": true}");
+    harness.syncLinkAfterShellMessage();
+    ASSERT_TRUE(harness.runUntilState(PlayState::NoCredit, 0.2));
+    const double left = secondsUntil(harness, [] { return false; }, 5.0);
+    EXPECT_NEAR(left, 2.0, 0.1) << "the half ends once the money stayed away for 2 s";
+
+    harness.insertCoins(100);
+    ASSERT_TRUE(harness.begin());
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 1.0));
+    harness.armNothing();
+    harness.tap(kStart);
+    ASSERT_TRUE(harness.runUntilState(PlayState::Spinning, 1.0));
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 30.0));
+    EXPECT_EQ(harness.wallet().spendable, 50);
+}
+
 TEST(PlayFlowTest, ALineOfThreeCashSymbolsStartsTheFeatureAndIsNeverPaidAsAWin)
 {
     IdleHarness harness;
