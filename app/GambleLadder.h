@@ -4,7 +4,6 @@
 #include <array>
 
 /// Rungs 0..6 are the win plan rows Cherries to Red7s; rung 7 is the jackpot.
-inline constexpr int kTopRung = 7;
 inline constexpr int kRungCount = 8;
 
 /// Per cent chance of winning a turn on each rung (never from the jackpot).

@@ -33,7 +33,7 @@ struct ExchangeChoice {
 
 /// The game's own play fields, beside the rules' PlayRecord. Start values as the scene set-up gives them.
 struct GameRecord {
-    int repeatPending = 0;                 // feature repeats still to play
+    int repeatPending = 0;                 // 1 after a jackpot: the next play offers the repeat chance
     std::array<int, 2> jackpotRepeat{};    // the jackpot repeat pair (cleared: both 0)
     int nudgeHintCount = 0;                // the nudges given to the player
     WinInfo nudgeHint;                     // the best win those nudges reach

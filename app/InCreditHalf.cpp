@@ -1,13 +1,11 @@
 // The in-credit half: the play state machine, one step a frame, while the player has money in.
-#include "app/GameContext.h"
 #include "app/MainCycleHalves.h"
 #include "app/PlayMachine.h"
 #include "app/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 InCreditHalf::InCreditHalf(GameContext& game)
-    : m_game(game)
-    , m_machine(std::make_unique<PlayMachine>(game))
+    : m_machine(std::make_unique<PlayMachine>(game))
 {
 }
 

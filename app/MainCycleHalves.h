@@ -37,6 +37,5 @@ public:
     PlayMachine& machine() { return *m_machine; }
 
 private:
-    GameContext& m_game;
     std::unique_ptr<PlayMachine> m_machine;
 };

@@ -3,8 +3,8 @@
 #include "app/NewPlayState.h"
 
 #include "app/GameContext.h"
-#include "app/PlayFlow.h"
 #include "app/InactivityGuard.h"
+#include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
 #include "app/SceneActions.h"
 #include "graphics/CNode2D.h"

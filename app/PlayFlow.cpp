@@ -1,4 +1,4 @@
-// Shared play record changes.
+// What several play states share.
 #include "app/PlayFlow.h"
 
 #include "presentation/Buttons.h"

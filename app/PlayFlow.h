@@ -1,4 +1,5 @@
-// Small changes to the play record that several play states make alike.
+// What several play states share: the money test of a play, small changes to the play record,
+// the refused stake and the win plan media of a stake.
 #pragma once
 
 class ShellValues;

@@ -148,6 +148,15 @@ TEST(PlayFlowTest, LineFiveIsBetUpWhileItShowsAndTheThirdHoldOnceAReelIsHeld)
     EXPECT_EQ(record.selectedStake, 50);
 }
 
+TEST(PlayFlowTest, ExitEndsTheProgram)
+{
+    IdleHarness harness;
+    harness.shell().inputLine(0, 1);
+    EXPECT_FALSE(harness.frame()) << "the half is over";
+    EXPECT_TRUE(CEngine::get().isQuitting());
+    CEngine::get().setQuit(false);
+}
+
 TEST(PlayFlowTest, AButtonHeldDownActsOnce)
 {
     IdleHarness harness;
