@@ -127,6 +127,25 @@ TEST(PlayFlowTest, ARepeatChanceAnswersItselfAfterFifteenSecondsAndAYesPaysTheJa
     EXPECT_EQ(harness.record().lineResult.winIndex, kRowJackpot);
 }
 
+TEST(PlayFlowTest, ARepeatWonAfterThePayoutCannotTakeItsStakeAndPaysNothing)
+{
+    IdleHarness harness;
+    harness.game().cycles().current().jackpotsLeft = 2;
+    harness.armReelWin(kRowJackpot);
+    harness.tap(kStart);
+    ASSERT_TRUE(harness.runUntilState(PlayState::RepeatChance, 30.0));
+    ASSERT_EQ(harness.cabinet().ask("collect"), "{\"ok\": true}");
+    harness.syncLinkAfterShellMessage();
+    CEngine::get().getRandom().setSeed(seedForDraws({ [](int d) { return d < 50; } }));
+    harness.tap(kStart);
+    ASSERT_TRUE(harness.runUntil([&] { return harness.state() != PlayState::RepeatChance; }, 5.0));
+    EXPECT_EQ(harness.game().game().repeatPending, 0) << "the repeat is given up";
+    harness.run(3.0);
+    EXPECT_NE(harness.state(), PlayState::Win);
+    EXPECT_EQ(harness.wallet().spendable, 0);
+    EXPECT_EQ(harness.shell().getUnreportedWin(), 0);
+}
+
 TEST(PlayFlowTest, LineFiveIsBetUpWhileItShowsAndTheThirdHoldOnceAReelIsHeld)
 {
     IdleHarness harness;
