@@ -4,7 +4,6 @@
 #include "tests/app/PlayHarness.h"
 
 #include "engine/CEngine.h"
-#include "journal/CJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +14,6 @@ namespace {
 constexpr int kCollect = 1;
 constexpr int kBetUp = 5;
 constexpr int kStart = 7;
-
-long meter(const char* element, const char* entry = nullptr)
-{
-    return CJournal::get().value(element, entry);
-}
-
-// A harness standing in Idle, ready for the first play.
-struct IdleHarness : PlayHarness {
-    explicit IdleHarness(const HarnessOptions& options = {}) : PlayHarness(options)
-    {
-        EXPECT_TRUE(begin());
-        EXPECT_TRUE(runUntilState(PlayState::Idle, 1.0));
-    }
-};
 
 // Game seconds until done() holds.
 double secondsUntil(PlayHarness& harness, const std::function<bool()>& done, double limit)

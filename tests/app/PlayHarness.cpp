@@ -4,6 +4,7 @@
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
+#include "journal/CJournal.h"
 
 #include <chrono>
 #include <cmath>
@@ -174,6 +175,18 @@ bool PlayHarness::playToDecision(int winIndex)
     armReelWin(winIndex);
     tap(7);
     return runUntilWinStep(WinState::Step::Decision, 20.0);
+}
+
+IdleHarness::IdleHarness(const HarnessOptions& options)
+    : PlayHarness(options)
+{
+    EXPECT_TRUE(begin());
+    EXPECT_TRUE(runUntilState(PlayState::Idle, 1.0));
+}
+
+long meter(const char* element, const char* entry)
+{
+    return CJournal::get().value(element, entry);
 }
 
 std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws)

@@ -93,6 +93,14 @@ private:
     std::int32_t m_syncedRequestId = -1;   // the link's next request id when it was last in step
 };
 
+/// A harness standing in Idle, ready for its first play.
+struct IdleHarness : PlayHarness {
+    explicit IdleHarness(const HarnessOptions& options = {});
+};
+
+/// The journal's total of an element, or of one of its entries.
+long meter(const char* element, const char* entry = nullptr);
+
 /// A seed for the engine's generator whose next draws of random(100) meet each predicate in turn.
 std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws);
 

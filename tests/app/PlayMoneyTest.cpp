@@ -3,10 +3,10 @@
 #include "tests/app/PlayHarness.h"
 
 #include "engine/CClock.h"
-#include "journal/CJournal.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -21,11 +21,6 @@ constexpr int kExchange = 2;
 constexpr int kBetUp = 5;
 constexpr int kStart = 7;
 constexpr int kBotPlays = 500;
-
-long meter(const char* element, const char* entry = nullptr)
-{
-    return CJournal::get().value(element, entry);
-}
 
 struct LedgerTotals {
     long stakes = 0;

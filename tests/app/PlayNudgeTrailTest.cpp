@@ -2,7 +2,6 @@
 // the nudge wait that gives up by itself, and the trail bonus once per play.
 #include "tests/app/PlayHarness.h"
 
-#include "journal/CJournal.h"
 #include "rules/ReelStrips.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +13,6 @@ namespace {
 constexpr int kCollect = 1;
 constexpr int kStart = 7;
 constexpr std::array<int, kReelCount> kHoldLines{ 3, 4, 5 };
-
-long meter(const char* element, const char* entry = nullptr)
-{
-    return CJournal::get().value(element, entry);
-}
-
-struct IdleHarness : PlayHarness {
-    IdleHarness()
-    {
-        EXPECT_TRUE(begin());
-        EXPECT_TRUE(runUntilState(PlayState::Idle, 1.0));
-    }
-};
 
 // Line stops whose trail numbers add up to exactly 4 on a losing line.
 std::array<int, kReelCount> trailOfFourOnALosingLine()

@@ -4,7 +4,6 @@
 
 #include "app/GambleLadder.h"
 #include "engine/CEngine.h"
-#include "journal/CJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +14,6 @@ namespace {
 constexpr int kCollect = 1;
 constexpr int kExchange = 2;
 constexpr int kGamble = 7;
-
-long meter(const char* element, const char* entry = nullptr)
-{
-    return CJournal::get().value(element, entry);
-}
-
-struct IdleHarness : PlayHarness {
-    IdleHarness()
-    {
-        EXPECT_TRUE(begin());
-        EXPECT_TRUE(runUntilState(PlayState::Idle, 1.0));
-    }
-};
 
 // A turn's draws: first whether a reel win is due (at 0 % of the cycle it is when the draw is
 // below 11), then the turn itself against its chance.
