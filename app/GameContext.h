@@ -6,6 +6,8 @@
 #include "app/InactivityGuard.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/WinPlanPanel.h"
+#include "rules/COffers.h"
+#include "rules/COutcome.h"
 #include "rules/CPayoutCycles.h"
 #include "rules/PlayRecord.h"
 #include "rules/ReelSet.h"
@@ -24,13 +26,21 @@ struct FeatureRecord {
     int parts = 0;
 };
 
+/// The exchange a gamble took, for the feature award: the feature kind (0 or 1) and its prize.
+struct ExchangeChoice {
+    bool taken = false;
+    int kind = 0;
+    int prize = 0;
+};
+
 /// The game's own play fields, beside the rules' PlayRecord. Start values as the scene set-up gives them.
 struct GameRecord {
-    int repeatPending = 0;                 // feature repeats still to play
+    int repeatPending = 0;                 // 1 after a jackpot: the next play offers the repeat chance
     std::array<int, 2> jackpotRepeat{};    // the jackpot repeat pair (cleared: both 0)
     int nudgeHintCount = 0;                // the nudges given to the player
     WinInfo nudgeHint;                     // the best win those nudges reach
     FeatureRecord feature;
+    ExchangeChoice exchange;
 };
 
 class GameContext {
@@ -45,11 +55,13 @@ public:
 
     ShellLink& shell() { return *m_shell; }
     RulesContext& rules() { return m_rules; }
+    CPayoutCycles& cycles() { return m_cycles; }
+    COutcome& outcome() { return m_outcome; }
+    COffers& offers() { return m_offers; }
     PlayRecord& record() { return m_record; }
     GameRecord& game() { return m_game; }
     ReelSet& reels() { return m_reels; }
     ScreenFlags& flags() { return m_flags; }
-    CPayoutCycles& cycles() { return m_cycles; }
     /// The shell's return percentage, first stake and first prize of the last run, as saved.
     SavedIdentity& identity() { return m_identity; }
     InactivityGuard& inactivity() { return m_inactivity; }
@@ -64,6 +76,8 @@ private:
     CGamePresentation m_presentation;
     RulesContext m_rules;
     CPayoutCycles m_cycles;
+    COutcome m_outcome;
+    COffers m_offers;
     SavedIdentity m_identity;
     InactivityGuard m_inactivity;
     PresentationContext m_view;

@@ -53,8 +53,9 @@ TEST_F(MainCycleTest, MoneyMovesTheGameBetweenTheHalvesAndEachHalfCountsItsSecon
 
     h().runFrames(25 * 3);
     h().refund();
-    ASSERT_TRUE(h().runUntil([] { return h().cycle().half() == Half::Attract && h().cycle().isHalfRunning(); }, 1));
-    EXPECT_EQ(meter("InCredit Duration") - inCredit, 3);
+    // With no money left the play waits two seconds for more before it leaves.
+    ASSERT_TRUE(h().runUntil([] { return h().cycle().half() == Half::Attract && h().cycle().isHalfRunning(); }, 3));
+    EXPECT_EQ(meter("InCredit Duration") - inCredit, 5);
     EXPECT_EQ(savedMeter("InCredit Duration"), meter("InCredit Duration")) << "saved after the in-credit half";
     EXPECT_TRUE(h().isVisible("GamePlayTitle"));
 }

@@ -67,8 +67,7 @@ protected:
 
 TEST_F(ReelPresentationTest, BuildRestsTheReelsOnTheSavedStops)
 {
-    std::array<std::int32_t, 3> saved{3, 17, 9};   // 17 is no stop: reel 2 rests on 0
-    CSavedVariables::get().addBlock(saved);
+    game().cycles().restingStops() = {3, 17, 9};   // 17 is no stop: reel 2 rests on 0
     buildReels();
     frame();
     const float expected[3] = {3, 0, 9};

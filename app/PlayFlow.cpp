@@ -1,0 +1,43 @@
+// What several play states share.
+#include "app/PlayFlow.h"
+
+#include "presentation/Buttons.h"
+#include "presentation/GlassDisplays.h"
+#include "rules/PlayRecord.h"
+#include "shell/ShellState.h"
+
+bool hasMoneyToPlay(const ShellValues& values)
+{
+    return values.collectable.load() > 0 || values.transferable.load() > 0 ||
+           values.spendable.load() >= kPlayableSpend;
+}
+
+void clearNudgeState(SpinState& spin)
+{
+    spin.nudgesAvailable = false;
+    spin.nudgePhase = false;
+    spin.nudgeCount = 0;
+    spin.bonusNudge = false;
+}
+
+void clearHoldFields(SpinState& spin)
+{
+    spin.holdsEnabled = false;
+    spin.held = {};
+    spin.heldMask = 0;
+    spin.consecutiveHolds = 0;
+    spin.previousHeldCodes = {};
+}
+
+const StakeMedia& stakeMediaOf(int stake)
+{
+    const int index = stakeIndexOf(stake);
+    return kStakeMedia[static_cast<std::size_t>(index < 0 ? 0 : index)];
+}
+
+void showStakeRefused()
+{
+    showMessage(2.0f, "STAKE NOT TAKEN");
+    moneyChanged(true);
+    refreshButtons();
+}

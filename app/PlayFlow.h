@@ -1,0 +1,22 @@
+// What several play states share: the money test of a play, small changes to the play record,
+// the refused stake and the win plan media of a stake.
+#pragma once
+
+class ShellValues;
+struct SpinState;
+struct StakeMedia;
+
+/// The least spendable money that plays (the smallest stake).
+inline constexpr int kPlayableSpend = 50;
+
+/// Money to play with: collectable or transferable money, or a stake's worth to spend.
+bool hasMoneyToPlay(const ShellValues& values);
+/// Nudges available, nudge phase, nudge count and bonus nudge cleared.
+void clearNudgeState(SpinState& spin);
+/// Holds withdrawn: holds enabled, held flags, held mask, consecutive holds and previous codes.
+void clearHoldFields(SpinState& spin);
+/// The shell did not take the stake: the play is dropped, the message says so and the waiting
+/// buttons come back.
+void showStakeRefused();
+/// The win plan panel's media names of a stake (the 50p panel's for a stake not on the panel).
+const StakeMedia& stakeMediaOf(int stake);
