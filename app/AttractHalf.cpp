@@ -35,11 +35,7 @@ constexpr int kLampOff = 0;
 constexpr int kExitLampState = 3;
 
 // The mode text's look on the glass.
-constexpr std::uint32_t kModeFill = 0xFF000000;
-constexpr std::uint32_t kModeOutline = 0xFFFFFFFF;
-constexpr int kModeOutlineWidth = 3;
 constexpr int kModeTextSize = 28;
-constexpr int kModeFitWidth = 333, kModeFitHeight = 58;
 
 /// The hand-over rule: with this money the in-credit half runs instead.
 bool hasMoneyToPlay(const ShellValues& values)
@@ -68,13 +64,6 @@ void showLamps(const std::array<CNode2D*, N>& lamps, bool shown)
 }
 
 /// The text object keeps its own outline in its spare fields while the mode text borrows it.
-void keepOutline(CText2D& font)
-{
-    font.m_spareColours[0] = font.m_outlineColour;
-    font.m_spareInts[0] = font.m_outline ? 1 : 0;
-    font.m_spareInts[1] = font.m_outlineDx;
-    font.m_spareInts[2] = font.m_outlineDy;
-}
 
 /// An empty text clears the line.
 void showOnGlass(const char* text)
@@ -169,19 +158,7 @@ void AttractRun::enter()
 
 void AttractRun::showModeText()
 {
-    CText2D* font = findText("Glass#FontNo1");
-    CNode2D* glass = findImage("Glass#Message");
-    if (!font || !glass)
-        return;
-    font->m_fillColour = kModeFill;
-    keepOutline(*font);
-    font->m_outline = true;
-    font->m_outlineColour = kModeOutline;
-    font->m_outlineDx = font->m_outlineDy = kModeOutlineWidth;
-    font->m_size = kModeTextSize;
-    const std::string mode = m_shell.modeIs();
-    PaintIntoNode(font, glass, kModeFitWidth, kModeFitHeight, "%s", mode.c_str());
-    holdMessage();
+    ::showModeText(m_shell.modeIs().c_str(), kModeTextSize);
 }
 
 bool AttractRun::stepFrame()

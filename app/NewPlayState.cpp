@@ -8,13 +8,19 @@
 #include "app/PlayMachine.h"
 #include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
-#include "graphics/CText2D.h"
 #include "journal/CJournal.h"
 #include "presentation/Buttons.h"
+#include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneLookup.h"
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
+
+namespace {
+
+constexpr int kModeTextSize = 32;
+
+} // namespace
 
 PlayState NewPlayState::step()
 {
@@ -72,25 +78,8 @@ PlayState NewPlayState::offerPlay()
     return PlayState::Idle;
 }
 
-// The mode text ("demo", ...) stands on the message line in black with a white outline until the
-// next message replaces it.
+// The mode text ("demo", ...) stands on the message line until the next message replaces it.
 void NewPlayState::showModeText()
 {
-    CText2D* font = findText("Glass#FontNo1");
-    CNode2D* line = findImage("Glass#Message");
-    if (!font || !line)
-        return;
-    font->m_fillColour = 0xFF000000;
-    font->m_spareColours[0] = font->m_outlineColour;
-    font->m_spareInts[0] = font->m_outline ? 1 : 0;
-    font->m_spareInts[1] = font->m_outlineDx;
-    font->m_spareInts[2] = font->m_outlineDy;
-    font->m_outline = true;
-    font->m_outlineColour = 0xFFFFFFFF;
-    font->m_outlineDx = 3;
-    font->m_outlineDy = 3;
-    font->m_size = 32;
-    const std::string mode = m_game.shell().modeIs();
-    PaintIntoNode(font, line, 333, 58, "%s", mode.c_str());
-    showNode(line, true);
+    ::showModeText(m_game.shell().modeIs().c_str(), kModeTextSize);
 }

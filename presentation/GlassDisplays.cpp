@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kFontName = "Glass#FontNo1";
 constexpr const char* kMessageName = "Glass#Message";
 constexpr int kMoneyHeight = 40;           // the money figures take the largest size this high
+constexpr int kModeTextWidth = 333, kModeTextHeight = 58;   // the mode text is fitted to this
 constexpr float kRefreshSeconds = 1.0f;    // an unchanged figure is still repainted this often
 
 /// How a display paints: fill and outline colours (ARGB), outline offset, size (0: fitted).
@@ -173,6 +174,25 @@ void holdMessage()
     if (CNode2D* node = findImage(kMessageName))
         node->m_visible = true;
     state.messageTimer.start(-1.0f);
+}
+
+void showModeText(const char* text, int size)
+{
+    CText2D* font = findText(kFontName);
+    CNode2D* line = findImage(kMessageName);
+    if (!font || !line)
+        return;
+    font->m_fillColour = 0xFF000000;
+    font->m_spareColours[0] = font->m_outlineColour;
+    font->m_spareInts[0] = font->m_outline ? 1 : 0;
+    font->m_spareInts[1] = font->m_outlineDx;
+    font->m_spareInts[2] = font->m_outlineDy;
+    font->m_outline = true;
+    font->m_outlineColour = 0xFFFFFFFF;
+    font->m_outlineDx = font->m_outlineDy = 3;
+    font->m_size = size;
+    PaintIntoNode(font, line, kModeTextWidth, kModeTextHeight, "%s", text);
+    holdMessage();
 }
 
 void clearMessage()

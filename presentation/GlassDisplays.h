@@ -13,6 +13,9 @@ void showMessage(float seconds, const char* format, ...) __attribute__((format(p
 void clearMessage();
 /// Shows the message line with the picture painted into it by hand, with no time limit.
 void holdMessage();
+/// The shell's mode text outside live play: black with a white outline at size, fitted to the
+/// message line and held there; the font's own outline is kept in its spare fields.
+void showModeText(const char* text, int size);
 /// The message swells and settles once over period seconds.
 void pulseMessage(float period);
 

@@ -101,6 +101,8 @@ void modelAction(CNode3D& node, float amount, int code)
         node.Show(false);
         node.m_blinkPeriod = 0.0f;
         node.RemoveAnimation();
+        for (int slot = 0; slot < CNode3D::kSlotCount; ++slot)
+            node.SetSlot(slot, 0);
         break;
     default:
         break;

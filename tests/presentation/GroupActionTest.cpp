@@ -133,9 +133,13 @@ TEST_F(GroupActionTest, ModelCodesHideShowScaleAndReset)
     EXPECT_EQ(model.m_blinkPeriod, 0.0f);
     model.m_blinkPeriod = 0.5f;
     model.AddAnimation(CreateAnimation(kAnimHide, 1.0f));
+    model.SetSlot(0, 7);
+    model.SetSlot(31, 9);
     groupAction(&model, 0.0f, kGroupModelReset);
     EXPECT_EQ(model.m_blinkPeriod, 0.0f);
     EXPECT_TRUE(model.animations().empty());
+    EXPECT_EQ(model.GetSlot(0), 0);
+    EXPECT_EQ(model.GetSlot(31), 0);
 }
 
 TEST_F(GroupActionTest, OppositeAndRepeatNoFollowTheirPartner)
