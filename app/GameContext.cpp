@@ -11,7 +11,10 @@ GameContext::GameContext(std::unique_ptr<ShellLink> shell, ReelThread reelThread
       m_money(*m_shell),
       m_reels(kReelCount, reelThread),
       m_rules(m_record, m_reels, CEngine::get().getRandom(), CJournal::get(), CGameSettings::get(), m_money,
-              &m_presentation)
+              &m_presentation),
+      m_cycles(m_rules),
+      m_outcome(m_rules),
+      m_offers(m_rules, m_cycles)
 {
     setUpGameReels(m_reels);
     m_view.shell = m_shell.get();

@@ -5,6 +5,9 @@
 #include "app/CShellMoney.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/WinPlanPanel.h"
+#include "rules/COffers.h"
+#include "rules/COutcome.h"
+#include "rules/CPayoutCycles.h"
 #include "rules/PlayRecord.h"
 #include "rules/ReelSet.h"
 #include "rules/RulesContext.h"
@@ -21,6 +24,13 @@ struct FeatureRecord {
     int parts = 0;
 };
 
+/// The exchange a gamble took, for the feature award: the feature kind (0 or 1) and its prize.
+struct ExchangeChoice {
+    bool taken = false;
+    int kind = 0;
+    int prize = 0;
+};
+
 /// The game's own play fields, beside the rules' PlayRecord. Start values as the scene set-up gives them.
 struct GameRecord {
     int repeatPending = 0;                 // feature repeats still to play
@@ -28,6 +38,7 @@ struct GameRecord {
     int nudgeHintCount = 0;                // the nudges given to the player
     WinInfo nudgeHint;                     // the best win those nudges reach
     FeatureRecord feature;
+    ExchangeChoice exchange;
 };
 
 class GameContext {
@@ -40,6 +51,9 @@ public:
 
     ShellLink& shell() { return *m_shell; }
     RulesContext& rules() { return m_rules; }
+    CPayoutCycles& cycles() { return m_cycles; }
+    COutcome& outcome() { return m_outcome; }
+    COffers& offers() { return m_offers; }
     PlayRecord& record() { return m_record; }
     GameRecord& game() { return m_game; }
     ReelSet& reels() { return m_reels; }
@@ -54,5 +68,8 @@ private:
     ScreenFlags m_flags;
     CGamePresentation m_presentation;
     RulesContext m_rules;
+    CPayoutCycles m_cycles;
+    COutcome m_outcome;
+    COffers m_offers;
     PresentationContext m_view;
 };

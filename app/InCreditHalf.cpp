@@ -1,17 +1,31 @@
-// Placeholder in-credit half: returns when the player has no money left in the machine.
+// The in-credit half: the play state machine, one step a frame, while the player has money in.
 #include "app/GameContext.h"
 #include "app/MainCycleHalves.h"
-#include "engine/CEngine.h"
+#include "app/PlayMachine.h"
+#include "app/SceneActions.h"
+#include "presentation/SceneLookup.h"
+
+InCreditHalf::InCreditHalf(GameContext& game)
+    : m_game(game)
+    , m_machine(std::make_unique<PlayMachine>(game))
+{
+}
+
+InCreditHalf::~InCreditHalf() = default;
 
 bool InCreditHalf::begin()
 {
-    const ShellValues& values = m_game.shell().values();
-    return values.spendable.load() > 0 || values.collectable.load() > 0 || values.transferable.load() > 0;
+    return m_machine->begin();
 }
 
 bool InCreditHalf::stepFrame()
 {
-    return !CEngine::get().isQuitting() && m_game.shell().values().spendable.load() >= 50;
+    return m_machine->stepFrame();
 }
 
-void InCreditHalf::end() {}
+// Sounds that loop through a play do not carry on into attract.
+void InCreditHalf::end()
+{
+    for (const char* name : { "Sound#ReelSpinning", "Sound#NudgeTune", "Sound#ReelGamble" })
+        stopSound(findSound(name));
+}

@@ -6,6 +6,7 @@
 
 class AttractRun;
 class GameContext;
+class PlayMachine;
 
 /// While the player has no playable money: reels flicker, messages cycle, lamps chase.
 class AttractHalf {
@@ -28,12 +29,17 @@ private:
 /// While the player has money in the machine: the play state machine, one step a frame.
 class InCreditHalf {
 public:
-    explicit InCreditHalf(GameContext& game) : m_game(game) {}
+    explicit InCreditHalf(GameContext& game);
+    ~InCreditHalf();
 
     bool begin();
     bool stepFrame();
     void end();
 
+    /// The play state machine (tests and benchmarks read its state).
+    PlayMachine& machine() { return *m_machine; }
+
 private:
     GameContext& m_game;
+    std::unique_ptr<PlayMachine> m_machine;
 };

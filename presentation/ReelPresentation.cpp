@@ -9,4 +9,5 @@ void pulseHeldReel(int) {}
 void resetHeldReels() {}
 void hideFace(int, int) {}
 void showLineFaces() {}
+CNode2D* reelShadow(int) { return nullptr; }
 float starBurst(const char*, int, int, int, float, bool, float) { return 0.0f; }

@@ -1,0 +1,89 @@
+// The play machine: entry of the half, one step a frame, and the states' entry work.
+#include "app/PlayMachine.h"
+
+#include "app/GameContext.h"
+#include "engine/CEngine.h"
+#include "graphics/CInputs.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, static_cast<std::size_t>(PlayState::Count)> kStateNames{
+    "NewPlay", "Idle", "Starting", "Spinning", "Nudging", "BonusNudges", "EndOfPlay", "NoCredit",
+    "RepeatChance", "Win", "FeatureAward", "TrailBonus", "CashGrab", "LootShoot", "TorbelleBonus",
+};
+constexpr bool everyStateNamed()
+{
+    for (const char* name : kStateNames)
+        if (name == nullptr) return false;
+    return true;
+}
+static_assert(everyStateNamed());
+
+} // namespace
+
+const char* playStateName(PlayState state)
+{
+    const auto index = static_cast<std::size_t>(state);
+    return index < kStateNames.size() ? kStateNames[index] : "?";
+}
+
+PlayMachine::PlayMachine(GameContext& game)
+    : m_game(game)
+    , m_input(game.shell())
+    , m_newPlay(game, m_guard)
+    , m_idle(game, m_input)
+    , m_starting(game)
+    , m_spinning(game)
+    , m_nudging(game, m_input)
+    , m_bonusNudges(game)
+    , m_endOfPlay(game)
+    , m_noCredit(game)
+    , m_repeatChance(game, m_input)
+    , m_win(game, m_input)
+    , m_featureAward(game)
+    , m_trailBonus(game)
+{
+}
+
+bool PlayMachine::begin()
+{
+    const ShellValues& values = m_game.shell().values();
+    if (values.spendable.load() <= 0 && values.collectable.load() <= 0 && values.transferable.load() <= 0)
+        return false;
+    m_guard.renew();
+    CInputs::get().Flush();
+    m_input.discardPending();
+    enter(PlayState::NewPlay);
+    return true;
+}
+
+bool PlayMachine::stepFrame()
+{
+    m_input.readFrame();
+    m_guard.check();
+    const PlayState next = step();
+    if (next != m_state)
+        enter(next);
+    return !CEngine::get().isQuitting() && !m_noCredit.isLeaving();
+}
+
+void PlayMachine::enter(PlayState next)
+{
+    m_state = next;
+    switch (next) {
+    case PlayState::Idle:          m_idle.enter(); break;
+    case PlayState::Starting:      m_starting.enter(); break;
+    case PlayState::Spinning:      m_spinning.enter(); break;
+    case PlayState::Nudging:       m_nudging.enter(); break;
+    case PlayState::BonusNudges:   m_bonusNudges.enter(); break;
+    case PlayState::EndOfPlay:     m_endOfPlay.enter(); break;
+    case PlayState::NoCredit:      m_noCredit.enter(); break;
+    case PlayState::RepeatChance:  m_repeatChance.enter(); break;
+    case PlayState::Win:           m_win.enter(); break;
+    case PlayState::FeatureAward:  m_featureAward.enter(); break;
+    case PlayState::TrailBonus:    m_trailBonus.enter(); break;
+    default:                       break;   // NewPlay does all its work in its one step
+    }
+}

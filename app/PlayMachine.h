@@ -1,0 +1,101 @@
+// The play state machine of the in-credit half: one state a frame, from the set-up of a play
+// through spin, nudges, win, gamble and features to the report of the play's end.
+#pragma once
+
+#include "app/BonusNudgesState.h"
+#include "app/EndOfPlayState.h"
+#include "app/FeatureAwardState.h"
+#include "app/IdleState.h"
+#include "app/InactivityGuard.h"
+#include "app/NewPlayState.h"
+#include "app/NoCreditState.h"
+#include "app/NudgingState.h"
+#include "app/PlayInput.h"
+#include "app/RepeatChanceState.h"
+#include "app/SpinningState.h"
+#include "app/StartingState.h"
+#include "app/TrailBonusState.h"
+#include "app/WinState.h"
+
+class GameContext;
+
+enum class PlayState : int {
+    NewPlay,         // the set-up before every play; chooses Idle, NoCredit or RepeatChance
+    Idle,            // waits for the player's buttons and Start
+    Starting,        // the short pause after Start and the shell's answer to the stake, then the spin
+    Spinning,        // waits for the reels to rest, then evaluates the line and branches
+    Nudging,         // waits for a nudge or for the player to take the win
+    BonusNudges,     // the jingle before a bonus nudge
+    EndOfPlay,       // waits until the play's end has gone to the shell
+    NoCredit,        // too little money to play: leaves the half after 2 s unless money comes
+    RepeatChance,    // after a jackpot: the chance to win it again
+    Win,             // the win's presentation, gamble, exchange and collect
+    FeatureAward,    // the feature's choice and payout
+    TrailBonus,      // the trail bonus pick when the trail stops on 4
+    CashGrab,        // the Dode Vudu feature
+    LootShoot,       // the Rovi Diraz feature
+    TorbelleBonus,   // the Torbelle bonus feature
+    Count
+};
+
+/// The state's name as the code spells it ("NewPlay"), for test messages and traces.
+const char* playStateName(PlayState state);
+
+class PlayMachine {
+public:
+    explicit PlayMachine(GameContext& game);
+
+    /// The half's entry: false when the shell reports no money at all (the half returns at once).
+    bool begin();
+    /// One frame: the input lines, the inactivity guard, one step. False once the half is over.
+    bool stepFrame();
+
+    PlayState state() const { return m_state; }
+    const WinState& win() const { return m_win; }
+
+private:
+    PlayState step();
+    void enter(PlayState next);
+
+    GameContext& m_game;
+    PlayInput m_input;
+    InactivityGuard m_guard;
+    PlayState m_state = PlayState::NewPlay;
+
+    NewPlayState m_newPlay;
+    IdleState m_idle;
+    StartingState m_starting;
+    SpinningState m_spinning;
+    NudgingState m_nudging;
+    BonusNudgesState m_bonusNudges;
+    EndOfPlayState m_endOfPlay;
+    NoCreditState m_noCredit;
+    RepeatChanceState m_repeatChance;
+    WinState m_win;
+    FeatureAwardState m_featureAward;
+    TrailBonusState m_trailBonus;
+};
+
+inline PlayState PlayMachine::step()
+{
+    switch (m_state) {
+    case PlayState::NewPlay:       return m_newPlay.step();
+    case PlayState::Idle:          return m_idle.step();
+    case PlayState::Starting:      return m_starting.step();
+    case PlayState::Spinning:      return m_spinning.step();
+    case PlayState::Nudging:       return m_nudging.step();
+    case PlayState::BonusNudges:   return m_bonusNudges.step();
+    case PlayState::EndOfPlay:     return m_endOfPlay.step();
+    case PlayState::NoCredit:      return m_noCredit.step();
+    case PlayState::RepeatChance:  return m_repeatChance.step();
+    case PlayState::Win:           return m_win.step();
+    case PlayState::FeatureAward:  return m_featureAward.step();
+    case PlayState::TrailBonus:    return m_trailBonus.step();
+    // The features are not played yet: the award pays their planned prize by itself.
+    case PlayState::CashGrab:
+    case PlayState::LootShoot:
+    case PlayState::TorbelleBonus: return PlayState::FeatureAward;
+    case PlayState::Count:         break;
+    }
+    return PlayState::NewPlay;
+}

@@ -1,0 +1,96 @@
+// A headless play harness: the game's context and in-credit half on the manual clock, with the
+// cabinet simulator as the shell over 127.0.0.1. No scene is loaded, so every lookup finds
+// nothing and the play logic runs at full speed; the cabinet's wallet is the money truth.
+#pragma once
+
+#include "app/GameContext.h"
+#include "app/MainCycleHalves.h"
+#include "app/PlayMachine.h"
+#include "tests/tools/CabinetProcess.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace playtest {
+
+/// The cabinet's wallet as its "wallet" command reports it, in pence.
+struct Wallet {
+    long credit = 0;
+    long bank = 0;
+    long spendable = 0;
+    long collectable = 0;
+    long transferable = 0;
+};
+
+struct HarnessOptions {
+    std::vector<std::string> cabinetArguments{ "--rtp", "78" };
+    int coins = 1000;         // inserted before the half begins
+    int stake = 50;           // the selected stake
+    std::uint32_t seed = 1;   // the engine's generator
+};
+
+class PlayHarness {
+public:
+    static constexpr int kFrameMs = 40;
+
+    explicit PlayHarness(const HarnessOptions& options = {});
+    ~PlayHarness();
+    PlayHarness(const PlayHarness&) = delete;
+    PlayHarness& operator=(const PlayHarness&) = delete;
+
+    GameContext& game() { return *m_game; }
+    PlayRecord& record() { return m_game->record(); }
+    InCreditHalf& half() { return *m_half; }
+    PlayMachine& machine() { return m_half->machine(); }
+    PlayState state() const { return m_half->machine().state(); }
+    cabinettest::CabinetProcess& cabinet() { return m_cabinet; }
+    ShellLink& shell() { return m_game->shell(); }
+
+    /// The half's entry (false when it returns at once).
+    bool begin() { return m_half->begin(); }
+    /// One frame: the link caught up with the shell, 40 ms on the clock, a reel tick, one step.
+    /// False once the half is over.
+    bool frame();
+    /// Frames until done() holds (checked before each frame) or gameSeconds have passed, or the
+    /// half ends; the result is done() at the end.
+    bool runUntil(const std::function<bool()>& done, double gameSeconds);
+    bool runUntilState(PlayState state, double gameSeconds);
+    /// Frames until the win state stands at that step.
+    bool runUntilWinStep(WinState::Step step, double gameSeconds);
+    /// Game seconds of frames, whatever happens.
+    void run(double gameSeconds);
+
+    /// A press of the input line for one frame (latched on the link, as the game latches its own),
+    /// then a frame with it released, so that the next tap is a new press.
+    void tap(int line);
+    /// The cabinet closes (press) or opens (release) the line; the link has seen it on return.
+    void press(int line);
+    void release(int line);
+    /// Money into the cabinet; the link has seen the new figures on return.
+    void insertCoins(int pence);
+    Wallet wallet();
+    /// Waits (in real time, bounded) until the shell has answered everything the game sent.
+    void syncLink();
+
+    /// Replaces the coming play's offers with a straight reel win of that row, holds withdrawn.
+    void armReelWin(int winIndex);
+    /// Nothing offered for the coming play (a losing spin).
+    void armNothing();
+    /// From Idle: a straight win of the row, Start, and frames until the win's decision.
+    bool playToDecision(int winIndex);
+
+private:
+    std::filesystem::path m_variables;
+    cabinettest::CabinetProcess m_cabinet;
+    std::unique_ptr<GameContext> m_game;
+    std::unique_ptr<InCreditHalf> m_half;
+    std::int32_t m_syncedRequestId = -1;
+};
+
+/// A seed for the engine's generator whose next draws of random(100) meet each predicate in turn.
+std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws);
+
+} // namespace playtest
