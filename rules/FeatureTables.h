@@ -31,8 +31,6 @@ inline constexpr int kSplitFrom = 500;
 inline constexpr int kPartAbove = 600;
 inline constexpr int kMaxRepeats = 3;
 inline constexpr int kSplitAttempts = 256;
-/// The prize used when no offer source is set.
-inline constexpr int kFallbackFeaturePrize = 100;
 
 /// A slot's share of the pounds still to split: base + random(range) per cent.
 struct SplitShare {
