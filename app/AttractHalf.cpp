@@ -198,9 +198,7 @@ void AttractRun::showModeText()
     font->m_size = kModeTextSize;
     const std::string mode = m_shell.modeIs();
     PaintIntoNode(font, glass, kModeFitWidth, kModeFitHeight, "%s", mode.c_str());
-    glass->m_visible = true;
-    // An empty message keeps the picture just painted and holds the line with no time limit.
-    showMessage(kNoTimeLimit, "%s", "");
+    holdMessage();
 }
 
 bool AttractRun::stepFrame()

@@ -4,9 +4,15 @@
 
 class CNode2D;
 
-/// Shows a message for seconds (negative: until cleared or replaced); no format clears it.
+/// The longest message the line holds; a longer one is cut.
+inline constexpr int kMessageCharacters = 63;
+
+/// Shows a message for seconds (negative: until cleared or replaced); no format, or a format
+/// that gives no text, clears it. Glass texts are single-byte: the pound sign is "\xA3".
 void showMessage(float seconds, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void clearMessage();
+/// Shows the message line with the picture painted into it by hand, with no time limit.
+void holdMessage();
 /// The message swells and settles once over period seconds.
 void pulseMessage(float period);
 
@@ -15,3 +21,7 @@ bool creditGlassFrame(CNode2D* node);
 bool bankGlassFrame(CNode2D* node);
 bool messageGlassFrame(CNode2D* node);
 bool rtpGlassFrame(CNode2D* node);
+
+/// Back to the start of a run: every display paints at its next frame, the return percentage
+/// included, and the message line is empty.
+void resetGlassDisplays();

@@ -11,16 +11,23 @@ enum GroupActionCode : int {
     kGroupFadeOut = 3,          // over amount / 1000 s
     kGroupFadeIn = 4,
     kGroupReset = 5,
-    kGroupCall = 8,             // amount is a function of the node
+    kGroupCall = 8,             // the function given to groupCall
     kGroupBlink = 9,            // period amount / 1000 s
     kGroupModelHide = 16777216,
     kGroupModelShow = 16777217,
-    kGroupModelScale = 16777218,
+    kGroupModelScale = 16777218,   // uniform scale = amount
     kGroupModelReset = 16777219,
 };
 
-/// The function handed to CMediaLibrary::ForEachInGroup.
+/// The group limit of a walk over every group (ForEachInGroup looks at no more than this many).
+inline constexpr int kEveryGroup = 32767;
+
+/// The function handed to CMediaLibrary::ForEachInGroup. Codes below kGroupModelHide act on
+/// image nodes, the others on model nodes.
 void groupAction(void* node, float amount, int code);
+/// Calls fn with every member of the group (code kGroupCall): a function does not fit in the
+/// float amount of a group walk, so it is handed over here.
+void groupCall(const char* group, bool (*fn)(CNode2D* node));
 
 bool playAnimationsFrame(CNode2D* node);
 bool nudgeButtonsFrame(CNode2D* node);

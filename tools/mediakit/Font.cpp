@@ -8,7 +8,8 @@
 
 namespace {
 
-// The DejaVu licence lets derived fonts ship when their names no longer say DejaVu or Bitstream Vera.
+// The font's licence (SIL Open Font License) lets derived fonts ship under a name that uses none
+// of its reserved names (Liberation, Tinos), with the licence beside them.
 constexpr const char* kRenameScript =
     "import sys\n"
     "from fontTools.ttLib import TTFont\n"
@@ -21,7 +22,7 @@ constexpr const char* kRenameScript =
     "    table.setName(text, nid, 1, 0, 0)\n"
     "font.save(sys.argv[2])\n";
 
-constexpr const char* kLicenceSource = "/usr/share/doc/fonts-dejavu-core/copyright";
+constexpr const char* kLicenceSource = "/usr/share/doc/fonts-liberation2/copyright";
 
 } // namespace
 

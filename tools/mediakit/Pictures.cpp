@@ -23,15 +23,17 @@ constexpr int kMainTop = 768;
 constexpr double kWindowLeft = 140, kWindowTop = 846, kWindowRight = 884, kWindowBottom = 1316;
 constexpr double kWinLineY = 1106;
 
+// Lamps 2 and 3 stand 46 pixels apart in height and lamp 6 just above the win line arrow at
+// y 1086, so a lamp is at most 34 pixels high.
 void drawTrailLamp(cairo_t* cr, double cx, double cy, int number, bool lit)
 {
-    roundedRect(cr, cx - 36, cy - 26, 72, 52, 14);
+    roundedRect(cr, cx - 29, cy - 17, 58, 34, 11);
     setColour(cr, lit ? kRed : Rgb{0.22, 0.04, 0.05});
     cairo_fill_preserve(cr);
     setColour(cr, lit ? kGold : kDarkGold);
-    cairo_set_line_width(cr, 3);
+    cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    drawLabel(cr, std::to_string(number), cx, cy, 34, lit ? kGold : Rgb{0.4, 0.3, 0.15}, kBlack, lit ? 2.5 : 1);
+    drawLabel(cr, std::to_string(number), cx, cy, 26, lit ? kGold : Rgb{0.4, 0.3, 0.15}, kBlack, lit ? 2 : 1);
 }
 
 void drawNudgeLamp(cairo_t* cr, double cx, double cy, int number, bool lit)
@@ -54,20 +56,24 @@ void makeBackground(Kit& kit)
     kit.savePicture("Background.png", canvas);
 }
 
+// The top box glass: a frame thin enough at the top for the Rovi Diraz title at (362, 40), and
+// the logo plate with its lamps in the top right corner, clear of the Rovi Diraz sign at (712, 40)
+// and above the title board at (512, 384), whose frame begins at y 124.
 void makeTopGlass(Kit& kit)
 {
     Canvas canvas(1024, 768);
     cairo_t* cr = canvas.cr();
-    drawGoldFrame(cr, 2, 2, 1020, 764, 24, 10);
-    // logo plate on the right of the top box, clear of the feature board on the left
-    roundedRect(cr, 700, 24, 300, 120, 20);
-    fillVerticalGradient(cr, 24, 144, kDeepRed, Rgb{0.2, 0.0, 0.02}, 0.92);
+    drawGoldFrame(cr, 1, 1, 1022, 766, 24, 6);
+    constexpr double kLeft = 792, kTop = 14, kWidth = 216, kHeight = 102;
+    constexpr double kCentre = kLeft + kWidth / 2;
+    roundedRect(cr, kLeft, kTop, kWidth, kHeight, 18);
+    fillVerticalGradient(cr, kTop, kTop + kHeight, kDeepRed, Rgb{0.2, 0.0, 0.02}, 0.92);
     cairo_new_path(cr);
-    drawGoldFrame(cr, 700, 24, 300, 120, 20, 5);
-    drawLabel(cr, "TORBELLE", 850, 72, 52, kGold, kDeepRed, 3);
-    drawLabel(cr, "FRUIT MACHINE", 850, 118, 20, kCream, kBlack, 1.5);
+    drawGoldFrame(cr, kLeft, kTop, kWidth, kHeight, 18, 4);
+    drawLabel(cr, "TORBELLE", kCentre, kTop + 34, fittedSize(cr, "TORBELLE", 40, kWidth - 28), kGold, kDeepRed, 2.5);
+    drawLabel(cr, "FRUIT MACHINE", kCentre, kTop + 63, 14, kCream, kBlack, 1.2);
     for (int i = 0; i < 9; ++i)
-        drawLamp(cr, 716 + i * 33.5, 160, 7, i % 2 ? kGold : kRed, true);
+        drawLamp(cr, kCentre + (i - 4) * 21, kTop + 85, 5, i % 2 ? kGold : kRed, true);
     kit.savePicture("Top_glass_1.tga", canvas);
 }
 
@@ -116,8 +122,19 @@ void makeMainGlass(Kit& kit)
     kit.savePicture("Top_glass_2.tga", canvas);
 }
 
+// The pop panel above the reels. The bank, credit and message displays join their layer before
+// it, so each shows through a clear window sized to what it paints there: the money figures
+// from x 210 and x 730 at 40 pixels high ("888.88" and "1234.50" fit), the message centred on
+// x 512 ("INSERT 30p FOR CREDIT" fits between the two). The labels stand under the windows, and
+// the credit window stops short of "TRAIL HELD" at x 851.
 void makePopPanel(Kit& kit)
 {
+    struct Window { double left, top, right, bottom; const char* label; };
+    constexpr Window kWindows[] = {
+        { 204, 10, 308, 46, "BANK" },
+        { 314, 18, 710, 58, nullptr },
+        { 724, 10, 846, 46, "CREDIT" },
+    };
     Canvas canvas(1024, 64);
     cairo_t* cr = canvas.cr();
     cairo_rectangle(cr, 0, 0, 1024, 64);
@@ -126,29 +143,43 @@ void makePopPanel(Kit& kit)
     cairo_rectangle(cr, 0, 60, 1024, 4);
     setColour(cr, kGold);
     cairo_fill(cr);
-    // Values are painted from x 210 (bank) and x 730 (credit); "TRAIL HELD" shows from x 851.
-    const double boxes[2][2] = {{200, 150}, {720, 126}};
-    const char* labels[2] = {"BANK", "CREDIT"};
-    for (int i = 0; i < 2; ++i) {
-        roundedRect(cr, boxes[i][0], 10, boxes[i][1], 46, 8);
-        setColour(cr, kBlack);
-        cairo_fill_preserve(cr);
+    for (const Window& w : kWindows) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        roundedRect(cr, w.left, w.top, w.right - w.left, w.bottom - w.top, 6);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        roundedRect(cr, w.left - 1, w.top - 1, w.right - w.left + 2, w.bottom - w.top + 2, 7);
         setColour(cr, kDarkGold);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        drawLabel(cr, labels[i], boxes[i][0] + boxes[i][1] - 24, 18, 10, kGold, kBlack, 0);
+        if (w.label)
+            drawLabel(cr, w.label, (w.left + w.right) / 2, 54, 11, kGold, kBlack, 0);
     }
-    roundedRect(cr, 416, 14, 192, 40, 8);
-    setColour(cr, Rgb{0.05, 0.05, 0.12});
-    cairo_fill(cr);
     kit.savePicture("POP.tga", canvas);
+}
+
+// The "NUDGES" label at (74, 1345) stands on the win plan panel between the lowest nudge lamp
+// (its glow ends at y 1300) and the first win plan tile (from x 97): upright, reading upwards.
+void makeNudgesLabel(Kit& kit)
+{
+    constexpr int kWidth = 30, kHeight = 86;
+    Canvas nudges(kWidth, kHeight);
+    cairo_t* cr = nudges.cr();
+    roundedRect(cr, 1, 1, kWidth - 2, kHeight - 2, 8);
+    setColour(cr, kBlue);
+    cairo_fill(cr);
+    cairo_translate(cr, kWidth / 2.0, kHeight / 2.0);
+    cairo_rotate(cr, -M_PI / 2);
+    drawLabel(cr, "NUDGES", 0, 0, fittedSize(cr, "NUDGES", 18, kHeight - 10), kCream, kBlack, 1.5);
+    kit.savePicture("Nudge_Nudges.TGA", nudges);
 }
 
 void makeLadders(Kit& kit)
 {
     for (int i = 0; i < 8; ++i) {
-        Canvas lamp(80, 60);
-        drawTrailLamp(lamp.cr(), 40, 30, i + 1, true);
+        Canvas lamp(64, 40);
+        drawTrailLamp(lamp.cr(), 32, 20, i + 1, true);
         kit.savePicture("Trail_" + std::to_string(i + 1) + ".tga", lamp);
     }
     for (int i = 0; i < 4; ++i) {
@@ -156,12 +187,7 @@ void makeLadders(Kit& kit)
         drawNudgeLamp(lamp.cr(), 38, 38, i + 1, true);
         kit.savePicture("Nudge_" + std::to_string(i + 1) + ".tga", lamp);
     }
-    Canvas nudges(130, 44);
-    roundedRect(nudges.cr(), 2, 2, 126, 40, 10);
-    setColour(nudges.cr(), kBlue);
-    cairo_fill(nudges.cr());
-    drawLabel(nudges.cr(), "NUDGES", 65, 22, 24, kCream, kBlack, 2);
-    kit.savePicture("Nudge_Nudges.TGA", nudges);
+    makeNudgesLabel(kit);
     Canvas held(150, 40);
     roundedRect(held.cr(), 2, 2, 146, 36, 10);
     setColour(held.cr(), kGold);

@@ -27,14 +27,15 @@ constexpr const char* kUsage =
     "  --contact-sheet FILE.png  also draw every picture of the kit on one sheet, with its name\n"
     "                            (alone: make the kit in a temporary folder just for the sheet)\n"
     "  --ffmpeg PROGRAM          the ffmpeg program to encode clips with (default: ffmpeg)\n"
-    "  --font FILE.ttf           the bold font to rename (default: DejaVu Serif Bold)\n"
+    "  --font FILE.ttf           the bold font to rename (default: Liberation Serif Bold)\n"
     "  --no-clips                skip the clips (quicker, for reviewing pictures)\n";
 
 struct Options {
     std::string folder;
     std::string contactSheet;
     std::string ffmpeg = "ffmpeg";
-    std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    // Narrow enough for the glass: "1234.50" fits the credit box at the figures' 40-pixel height.
+    std::string font = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
     bool clips = true;
 };
 
