@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +68,45 @@ protected:
     fs::path m_previous;
     fs::path m_scratch;
 };
+
+// The first channel of a 16-bit wave file as samples in -1..1.
+std::vector<float> samplesOf(const MediaSource& source)
+{
+    WavInfo info;
+    std::vector<float> samples;
+    if (parseWav(source.bytes.data(), source.bytes.size(), info) != WavError::None || info.format.bitsPerSample != 16)
+        return samples;
+    const std::size_t frameBytes = info.format.blockAlign;
+    for (std::size_t at = info.dataOffset; at + 2 <= info.dataOffset + info.dataLength; at += frameBytes) {
+        const auto value = static_cast<std::int16_t>(source.bytes[at] | (source.bytes[at + 1] << 8));
+        samples.push_back(static_cast<float>(value) / 32768.0f);
+    }
+    return samples;
+}
+
+struct Level {
+    double peakDb = -120.0;
+    double rmsDb = -120.0;
+};
+
+Level levelOf(const std::vector<float>& samples)
+{
+    double peak = 0.0;
+    double squares = 0.0;
+    for (float sample : samples) {
+        peak = std::max(peak, static_cast<double>(std::fabs(sample)));
+        squares += static_cast<double>(sample) * sample;
+    }
+    if (samples.empty() || peak == 0.0)
+        return {};
+    return { 20.0 * std::log10(peak), 10.0 * std::log10(squares / static_cast<double>(samples.size())) };
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 std::vector<std::string> everyLocator()
 {
@@ -139,4 +180,59 @@ TEST_F(MediaKitTest, RingBoardClipHasAFramePerSegment)
     int frames = 0;
     std::ifstream(m_scratch / "frames.txt") >> frames;
     EXPECT_GE(frames, GameLocators::kTorbelleBoardFrames);
+}
+
+// A sound far below the rest is as good as missing in a noisy pub, and one far above drowns them.
+TEST_F(MediaKitTest, EverySoundStandsLevelWithTheOthers)
+{
+    constexpr double kPeakBelowMedianDb = 12.0;
+    constexpr double kRmsFromMedianDb = 12.0;
+    std::vector<std::pair<std::string, Level>> levels;
+    std::set<std::string> seen;
+    for (const MediaDescription& row : kGameMediaTable) {
+        if (!row.name || MediaKindOf(row.locator) != MediaKind::Audio || !seen.insert(row.locator).second)
+            continue;
+        const std::vector<float> samples = samplesOf(read(row.locator));
+        ASSERT_FALSE(samples.empty()) << row.locator;
+        levels.emplace_back(row.locator, levelOf(samples));
+    }
+    std::vector<double> peaks, rms;
+    for (const auto& [locator, level] : levels) {
+        peaks.push_back(level.peakDb);
+        rms.push_back(level.rmsDb);
+    }
+    const double medianPeak = median(peaks);
+    const double medianRms = median(rms);
+    for (const auto& [locator, level] : levels) {
+        SCOPED_TRACE(locator);
+        EXPECT_GE(level.peakDb, medianPeak - kPeakBelowMedianDb) << "median peak " << medianPeak << " dBFS";
+        EXPECT_GE(level.rmsDb, medianRms - kRmsFromMedianDb) << "median RMS " << medianRms << " dB";
+        EXPECT_LE(level.rmsDb, medianRms + kRmsFromMedianDb) << "median RMS " << medianRms << " dB";
+    }
+}
+
+// The gamble loop plays under every turn: its clicks must come evenly, also across the loop point.
+TEST_F(MediaKitTest, TheGambleLoopIsAWholeNumberOfTicks)
+{
+    const std::vector<float> samples = samplesOf(read("Reelgamble.wav"));
+    ASSERT_FALSE(samples.empty());
+    constexpr float kLoud = 0.1f;
+    constexpr std::size_t kQuietGap = 22050 / 50;   // 20 ms of quiet parts two clicks
+    std::vector<std::size_t> onsets;
+    std::size_t quiet = kQuietGap;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) < kLoud) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= kQuietGap)
+            onsets.push_back(i);
+        quiet = 0;
+    }
+    ASSERT_GE(onsets.size(), 2u);
+    const double interval = static_cast<double>(onsets[1] - onsets[0]);
+    for (std::size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(onsets[i] - onsets[i - 1]), interval, 22.0) << "click " << i;
+    const double acrossLoop = static_cast<double>(samples.size() - onsets.back() + onsets.front());
+    EXPECT_NEAR(acrossLoop, interval, 22.0) << "the click after the loop point comes as the others do";
 }

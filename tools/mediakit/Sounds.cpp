@@ -108,15 +108,21 @@ Samples whirr(double seconds, std::uint32_t seed)
     return s;
 }
 
+// A train of clicks from startRate to endRate per second. Each click is a bright snap over a
+// short low knock, loud enough to stand with the other effects; the sound lasts exactly seconds,
+// so a steady train loops with its last interval as long as the others.
 Samples ticks(double seconds, double startRate, double endRate)
 {
     Samples s;
     double t = 0;
     while (t < seconds) {
-        addTone(s, t, 0.03, 1800, 1200, 0.4, Wave::Square, 10);
         const double rate = startRate + (endRate - startRate) * (t / seconds);
+        const double length = std::min(0.07, 0.8 / rate);   // a click ends before the next
+        addTone(s, t, length, 1800, 1200, 0.9, Wave::Square, 6);
+        addTone(s, t, length * 0.85, 320, 160, 0.6, Wave::Sine, 6);
         t += 1.0 / rate;
     }
+    s.resize(samplesFor(seconds), 0.0f);
     return s;
 }
 
