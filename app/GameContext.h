@@ -42,6 +42,7 @@ struct GameRecord {
     WinInfo nudgeHint;                     // the best win those nudges reach
     FeatureRecord feature;
     ExchangeChoice exchange;
+    int lastTorbelleScript = -1;           // the script the last Torbelle bonus played, never drawn twice in a row
 };
 
 class GameContext {
