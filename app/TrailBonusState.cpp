@@ -82,6 +82,20 @@ TrailBonusPick pickTrailBonus(bool permission, const TrailNumbersInView& inView,
     return pick;
 }
 
+TrailNumbersInView trailNumbersInView(const ReelSet& reels)
+{
+    TrailNumbersInView numbers{};
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const int length = reels.stripLength(reel);
+        const int line = reels.stopOf(reel);
+        for (int offset = -1; offset <= 1; ++offset) {
+            const int stop = length > 0 ? (line + offset + length) % length : line;
+            numbers[static_cast<std::size_t>(reel * 3 + offset + 1)] = trailNumberOf(reels.codeAt(reel, stop));
+        }
+    }
+    return numbers;
+}
+
 void TrailBonusState::enter()
 {
     m_scene.startButton = findImage("StartButton");
@@ -112,7 +126,7 @@ void TrailBonusState::setUp()
 {
     const TrailOffer& four = m_game.record().offers.trailFour;
     const bool permission = four.set && four.tier >= 0 && four.prize >= 1;
-    m_pick = pickTrailBonus(permission, numbersInView(), m_game.rules());
+    m_pick = pickTrailBonus(permission, trailNumbersInView(m_game.reels()), m_game.rules());
     m_game.rules().count("TrailBonus", kTrailBonusOptions[static_cast<std::size_t>(m_pick.option)].journalEntry);
     m_startLatch = !m_input.held(kStartLine);
     m_shown = -1;
@@ -123,21 +137,6 @@ void TrailBonusState::setUp()
     m_decision.start(kNamesDecisionSeconds);
     m_tick.expireNow();
     m_step = Step::Cycling;
-}
-
-TrailNumbersInView TrailBonusState::numbersInView() const
-{
-    const ReelSet& reels = m_game.reels();
-    TrailNumbersInView numbers{};
-    for (int reel = 0; reel < kReelCount; ++reel) {
-        const int length = reels.stripLength(reel);
-        const int line = reels.stopOf(reel);
-        for (int offset = -1; offset <= 1; ++offset) {
-            const int stop = length > 0 ? (line + offset + length) % length : line;
-            numbers[static_cast<std::size_t>(reel * 3 + offset + 1)] = trailNumberOf(reels.codeAt(reel, stop));
-        }
-    }
-    return numbers;
 }
 
 // Step -2: the names cycle; Start (or 15 s) reveals the option chosen.

@@ -26,8 +26,12 @@ struct TrailBonusPick {
     bool skill = false;
 };
 
-/// The trail numbers in view: for each reel the stop above the line, the line's and the one below.
+/// The trail numbers in view: for each reel the stop before the line's, the line's and the one after.
 using TrailNumbersInView = std::array<int, 9>;
+class ReelSet;
+
+/// The trail numbers the reels show now, wrapping around each strip.
+TrailNumbersInView trailNumbersInView(const ReelSet& reels);
 
 /// The set-up draws, in the order the bonus makes them: the option values, the option (drawn
 /// again until its rules accept it) and, with permission, the skill flag.
@@ -68,7 +72,6 @@ private:
     };
 
     void setUp();
-    TrailNumbersInView numbersInView() const;
     void cycleNames();
     void tickName();
     void reveal();
