@@ -5,6 +5,7 @@
 #include "audio/WavFormat.h"
 #include "media/MediaReaders.h"
 #include "media/PackageSettings.h"
+#include "rules/TorbelleBoard.h"
 #include "video/CVideoClip.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,44 @@ TEST_F(FeatureMediaKitTest, TheYouHaveWonJingleIsInTheKeyOfItsFanfare)
     EXPECT_GT(shareInMajorScale(fanfareNotes, tonic), 0.9);
     EXPECT_GT(shareInMajorScale(pitchClasses(jingle, clipRate), tonic), 0.9)
         << "the jingle keeps to the fanfare's scale (tonic " << tonic << ")";
+}
+
+// An arrow moves play one ring in, so each arrow on the board points at its centre: the bulk of
+// an arrow's light ink lies on the side away from the centre, its tip on the side towards it.
+TEST_F(FeatureMediaKitTest, TheBoardsArrowsPointAtItsCentre)
+{
+    const TorbelleSegment& centre = torbelleRing(kTorbelleRings - 1).segments[0];
+    CVideoClip clip;
+    clip.setAudioEnabled(false);
+    ASSERT_TRUE(clip.Open(GameLocators::kTorbelleBoardClip, true));
+    ASSERT_TRUE(clip.Seek(torbelleRing(0).segments[3].frame));   // a frame that lights no arrow
+    const std::uint8_t* pixels = clip.FramePixels();
+    ASSERT_NE(pixels, nullptr);
+    const int pitch = clip.FramePitch(), height = clip.getHeight();
+    int arrows = 0;
+    for (int ring = 0; ring < kTorbelleScriptRings; ++ring) {
+        const TorbelleRing& segments = torbelleRing(ring);
+        for (int i = 0; i < segments.count; ++i) {
+            const TorbelleSegment& s = segments.segments[i];
+            if (s.value != kTorbelleArrow)
+                continue;
+            SCOPED_TRACE(testing::Message() << "ring " << ring << " segment " << i);
+            ++arrows;
+            double sumX = 0, sumY = 0, count = 0;
+            constexpr int kReach = 22;
+            for (int y = s.y - kReach; y <= s.y + kReach; ++y)
+                for (int x = s.x - kReach; x <= s.x + kReach; ++x) {
+                    const std::uint8_t* bgr = pixels + static_cast<std::ptrdiff_t>(height - 1 - y) * pitch + x * 3;
+                    if (bgr[2] > 200 && bgr[1] > 180 && bgr[0] > 140) {   // the arrow's cream
+                        sumX += x - s.x;
+                        sumY += y - s.y;
+                        ++count;
+                    }
+                }
+            ASSERT_GT(count, 50) << "an arrow is drawn there";
+            const double inwardX = centre.x - s.x, inwardY = centre.y - s.y;
+            EXPECT_LT(sumX / count * inwardX + sumY / count * inwardY, 0.0);
+        }
+    }
+    EXPECT_EQ(arrows, 6);
 }
