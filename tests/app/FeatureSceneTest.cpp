@@ -24,6 +24,8 @@
 #include "rules/FeatureSplit.h"
 #include "rules/FeatureTables.h"
 #include "rules/ReelStrips.h"
+#include "rules/TorbelleBoard.h"
+#include "rules/TorbellePlan.h"
 #include "rules/TrailRules.h"
 #include "video/CSoundVideoFactory.h"
 #include "video/CVideoClip.h"
@@ -206,12 +208,19 @@ protected:
         return going;
     }
 
-    bool runUntil(const std::function<bool()>& done, double seconds)
+    /// Frames that nothing on screen is waited for in (no clip playing, no screenshot to come)
+    /// may go undrawn, which keeps the test quick.
+    enum class Drawn { Yes, No };
+
+    bool runUntil(const std::function<bool()>& done, double seconds, Drawn drawn = Drawn::Yes)
     {
         for (int i = 0; i < static_cast<int>(seconds * 25); ++i) {
             if (done())
                 return true;
-            frame();
+            if (drawn == Drawn::Yes)
+                frame();
+            else
+                m_harness->frame();
         }
         return done();
     }
@@ -285,7 +294,7 @@ TEST_F(FeatureSceneTest, TheWinFiguresPointSitsOnTheDigitsBaseline)
 
 TEST_F(FeatureSceneTest, TheAwardPlaysItsClipsAndShowsTheWinInFigures)
 {
-    spinIntoTorbelle(2500, 1);
+    spinIntoTorbelle(1400, 1);
     ASSERT_TRUE(runUntil([&] { return award().awardStep() == AwardStep::Clip; }, 5.0));
     CNode2D* display = findImage("Video#Display");
     ASSERT_NE(display, nullptr);
@@ -302,7 +311,7 @@ TEST_F(FeatureSceneTest, TheAwardPlaysItsClipsAndShowsTheWinInFigures)
         if (state() == PlayState::TorbelleBonus && torbelle().bonusStep() == BonusStep::Spin)
             m_harness->shell().inputLine(kStart, 1);
         return award().awardStep() == AwardStep::YouHaveWon;
-    }, 200.0));
+    }, 200.0, Drawn::No));
     const int win = m_harness->game().game().feature.partWin;
     char text[16];
     std::snprintf(text, sizeof text, "%d.%02d", win / 100, win % 100);
@@ -326,22 +335,39 @@ TEST_F(FeatureSceneTest, TheAwardPlaysItsClipsAndShowsTheWinInFigures)
     screenshot("award-you-have-won");
     EXPECT_EQ(steadyAllocations(10), 0) << "you have won";
 
-    ASSERT_TRUE(runUntil([&] { return award().awardStep() == AwardStep::Clip; }, 10.0));
+    ASSERT_TRUE(runUntil([&] { return award().awardStep() == AwardStep::Clip; }, 10.0, Drawn::No));
     runUntil([] { return false; }, 0.8);
     screenshot("award-bonus-repeat");
+    ASSERT_TRUE(runUntil([&] { return state() == PlayState::TorbelleBonus; }, 5.0)) << "the repeat clip's end";
     ASSERT_TRUE(runUntil([&] {
         if (state() == PlayState::TorbelleBonus && torbelle().bonusStep() == BonusStep::Spin)
             m_harness->shell().inputLine(kStart, 1);
         return state() == PlayState::Idle;
-    }, 300.0));
-    EXPECT_EQ(m_harness->wallet().spendable, 1000 - 50 + 2500);
+    }, 300.0, Drawn::No));
+    EXPECT_EQ(m_harness->wallet().spendable, 1000 - 50 + 1400);
 }
 
 TEST_F(FeatureSceneTest, TheTorbelleBoardSpinsBlastsAndPaysCoinsIntoTheBank)
 {
-    // A £70 plan: scripts of that total run in through the arrows.
-    spinIntoTorbelle(7000, 0);
-    ASSERT_TRUE(runUntil([&] { return state() == PlayState::TorbelleBonus; }, 10.0));
+    // A £10 plan, with a script that moves in on an arrow.
+    constexpr int kPlan = 1000;
+    spinIntoTorbelle(kPlan, 0);
+    ASSERT_TRUE(runUntil([&] { return state() == PlayState::TorbelleBonus && torbelle().bonusStep() == BonusStep::Script; }, 10.0));
+    auto movesIn = [](const TorbelleScript& script) {
+        for (int i = 0; i < script.spins; ++i)
+            if (torbelleRing(0).segments[script.segments[static_cast<std::size_t>(i)]].value == kTorbelleArrow)
+                return true;
+        return false;
+    };
+    for (std::uint32_t seed = 1;; ++seed) {
+        CEngine::get().getRandom().setSeed(seed);
+        const TorbellePlan plan = planTorbelle(kPlan, m_harness->game().rules().jackpotValue(),
+                                               m_harness->game().game().lastTorbelleScript, m_harness->game().rules());
+        if (movesIn(torbelleScripts()[static_cast<std::size_t>(plan.script)])) {
+            CEngine::get().getRandom().setSeed(seed);
+            break;
+        }
+    }
     ASSERT_TRUE(runUntil([&] { return torbelle().bonusStep() == BonusStep::Spin; }, 5.0));
     CVideoClip* clip = displayClip(findImage("Video#Display"));
     ASSERT_NE(clip, nullptr);
@@ -363,7 +389,7 @@ TEST_F(FeatureSceneTest, TheTorbelleBoardSpinsBlastsAndPaysCoinsIntoTheBank)
             frame();
             screenshot("torbelle-arrow-blast");
         }
-        if (step == BonusStep::Pay && !paid && torbelle().bonusTotal() >= 300) {
+        if (step == BonusStep::Pay && !paid && torbelle().bonusTotal() >= 100) {
             paid = true;
             screenshot("torbelle-coins");
         }
@@ -372,8 +398,8 @@ TEST_F(FeatureSceneTest, TheTorbelleBoardSpinsBlastsAndPaysCoinsIntoTheBank)
     EXPECT_TRUE(blasted);
     EXPECT_TRUE(paid);
     EXPECT_EQ(findImage("Video#Display")->m_frameFunction, &videoDisplayFrame) << "the display has its own function back";
-    ASSERT_TRUE(runUntil([&] { return state() == PlayState::Idle; }, 20.0));
-    EXPECT_EQ(m_harness->wallet().spendable, 1000 - 50 + 7000);
+    ASSERT_TRUE(runUntil([&] { return state() == PlayState::Idle; }, 20.0, Drawn::No));
+    EXPECT_EQ(m_harness->wallet().spendable, 1000 - 50 + kPlan);
 }
 
 TEST_F(FeatureSceneTest, TheTrailBonusCyclesItsNamesAndRunsTheTrailLamps)
@@ -421,7 +447,26 @@ TEST_F(FeatureSceneTest, TheTrailBonusCyclesItsNamesAndRunsTheTrailLamps)
     EXPECT_EQ(steadyAllocations(30), 0) << "the Selector running the trail lamps";
     const int stoppedOn = trailBonus().countShown();
     tap(kStart);
-    ASSERT_TRUE(runUntil([&] { return state() == PlayState::Idle; }, 10.0));
+    ASSERT_TRUE(runUntil([&] { return state() == PlayState::Idle; }, 10.0, Drawn::No));
     EXPECT_EQ(harness.record().trail.position, stoppedOn);
 }
 
+
+
+// A clip the package does not hold still shows the display (with its old picture) and counts
+// as played out, so the feature that waits on it goes on.
+TEST_F(FeatureSceneTest, AClipThatCannotBeOpenedCountsAsFinished)
+{
+    CNode2D* display = findImage("Video#Display");
+    ASSERT_NE(display, nullptr);
+    playOnDisplay(display, "EnterGame_Nowhere.avi");
+    EXPECT_TRUE(display->m_visible);
+    EXPECT_TRUE(isDisplayFinished(display));
+    frame();
+    EXPECT_TRUE(isDisplayFinished(display));
+    playOnDisplay(display, "bonus repeat.avi");
+    EXPECT_FALSE(isDisplayFinished(display)) << "a clip that opens plays to its end";
+    ASSERT_TRUE(runUntil([&] { return isDisplayFinished(display); }, 3.0));
+    stopDisplay(display);
+    EXPECT_FALSE(display->m_visible);
+}
