@@ -18,7 +18,9 @@
 #include "rules/FeatureTables.h"
 #include "rules/TrailRules.h"
 
+#include <array>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -27,7 +29,7 @@ constexpr float kYouHaveWonSeconds = 5.0f;
 constexpr float kFarewellSeconds = 3.0f;
 constexpr float kFigureFadeMs = 2000.0f;
 constexpr float kFigureBlinkSeconds = 0.25f;
-constexpr int kFigureOverlap = 16;        // each figure's picture has this much margin to share
+constexpr int kFigureOverlap = 16;        // the centring counts each figure this much narrower than its picture
 constexpr int kFiguresCentreX = 462;
 constexpr float kFiguresY = 440.0f;
 
