@@ -201,8 +201,8 @@ void TrailBonusState::selector()
         m_input.inject(kStartLine);
         m_startLatch = true;
     }
-    // A count is on the trail from the first frame (the tick is due at once), so a press that
-    // comes before it waits for it.
+    // Start counts once a count is on the trail (the first tick is due in the first frame): a
+    // press before it would set the trail to 0.
     if (startTaken(true) && m_selectorCount > 0) {
         showNode(m_scene.startButton, false);
         setTrail(m_selectorCount);
