@@ -20,10 +20,13 @@
 
 /// The feature to be played and paid: its total, kind (-1 none), prize and the parts it is split into.
 struct FeatureRecord {
-    int total = 0;
-    int kind = -1;
-    int prize = 0;
-    int parts = 0;
+    int total = 0;                      // won so far over the parts played
+    int kind = -1;                      // FeatureKind; -1 none
+    int prize = 0;                      // the planned prize of the whole award
+    std::array<int, 4> partPrizes{};    // the planned prize of each part (pence)
+    int repeats = 0;                    // parts still to come after the current one
+    int partIndex = 0;                  // the part being played
+    int partWin = 0;                    // the win of the part just played
 };
 
 /// The exchange a gamble took, for the feature award: the feature kind (0 or 1) and its prize.
@@ -41,6 +44,7 @@ struct GameRecord {
     WinInfo nudgeHint;                     // the best win those nudges reach
     FeatureRecord feature;
     ExchangeChoice exchange;
+    int lastTorbelleScript = -1;           // the script the last Torbelle bonus played, never drawn twice in a row
 };
 
 class GameContext {

@@ -43,8 +43,17 @@ PlayMachine::PlayMachine(GameContext& game)
     , m_repeatChance(game, m_input)
     , m_win(game, m_input)
     , m_featureAward(game)
-    , m_trailBonus(game)
+    , m_trailBonus(game, m_input)
+    , m_torbelleBonus(game, m_input)
 {
+}
+
+PlayState playPlannedPart(GameContext& game)
+{
+    FeatureRecord& feature = game.game().feature;
+    feature.partWin = feature.partPrizes[static_cast<std::size_t>(feature.partIndex)];
+    feature.total += feature.partWin;
+    return PlayState::FeatureAward;
 }
 
 bool PlayMachine::begin()
@@ -85,6 +94,7 @@ void PlayMachine::enter(PlayState next)
     case PlayState::Win:           m_win.enter(); break;
     case PlayState::FeatureAward:  m_featureAward.enter(); break;
     case PlayState::TrailBonus:    m_trailBonus.enter(); break;
+    case PlayState::TorbelleBonus: m_torbelleBonus.enter(); break;
     default:                       break;   // NewPlay does all its work in its one step
     }
 }

@@ -13,6 +13,7 @@
 #include "app/RepeatChanceState.h"
 #include "app/SpinningState.h"
 #include "app/StartingState.h"
+#include "app/TorbelleBonusState.h"
 #include "app/TrailBonusState.h"
 #include "app/WinState.h"
 
@@ -51,6 +52,9 @@ public:
 
     PlayState state() const { return m_state; }
     const WinState& win() const { return m_win; }
+    const FeatureAwardState& featureAward() const { return m_featureAward; }
+    const TrailBonusState& trailBonus() const { return m_trailBonus; }
+    const TorbelleBonusState& torbelleBonus() const { return m_torbelleBonus; }
 
 private:
     PlayState step();
@@ -73,7 +77,11 @@ private:
     WinState m_win;
     FeatureAwardState m_featureAward;
     TrailBonusState m_trailBonus;
+    TorbelleBonusState m_torbelleBonus;
 };
+
+/// Stands in for the features not played here yet: the part's planned prize is its win.
+PlayState playPlannedPart(GameContext& game);
 
 inline PlayState PlayMachine::step()
 {
@@ -90,10 +98,9 @@ inline PlayState PlayMachine::step()
     case PlayState::Win:           return m_win.step();
     case PlayState::FeatureAward:  return m_featureAward.step();
     case PlayState::TrailBonus:    return m_trailBonus.step();
-    // The features are not played yet: the award pays their planned prize by itself.
     case PlayState::CashGrab:
-    case PlayState::LootShoot:
-    case PlayState::TorbelleBonus: return PlayState::FeatureAward;
+    case PlayState::LootShoot:     return playPlannedPart(m_game);
+    case PlayState::TorbelleBonus: return m_torbelleBonus.step();
     case PlayState::Count:         break;
     }
     return PlayState::NewPlay;

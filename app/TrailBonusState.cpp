@@ -1,34 +1,308 @@
-// What the player sees of the trail bonus for now: "B O N U S" for a moment while the trail is
-// boosted; with the trail-four permission it reaches 8 and the feature follows. The bonus pick
-// replaces this.
+// What the player sees of the trail bonus: the option names flicker on the message line until
+// Start reveals one; BOOST, ADD AGAIN and NUMBERS IN VIEW move the trail at once, SELECTOR and
+// SKILL SHOT run the trail lamps up and down until Start stops them.
 #include "app/TrailBonusState.h"
 
 #include "app/GameContext.h"
+#include "app/PlayInput.h"
 #include "app/PlayMachine.h"
+#include "app/SceneActions.h"
+#include "graphics/CInputs.h"
+#include "media/CMediaLibrary.h"
+#include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/GroupAction.h"
+#include "presentation/SceneLookup.h"
+#include "rules/FeatureTables.h"
 #include "rules/TrailRules.h"
 
 namespace {
 
-constexpr float kRevealSeconds = 1.5f;
+constexpr int kCancelLine = 1;
+constexpr int kStartLine = 7;
+constexpr float kNamesDecisionSeconds = 15.0f;
+constexpr float kOptionDecisionSeconds = 30.0f;
+constexpr float kRevealSeconds = 1.0f;
+constexpr float kRevealPulseSeconds = 0.5f;
+constexpr float kNameTickSeconds = 0.125f, kNameSteeredSeconds = 1.0f;
+constexpr float kSelectorTickSeconds = 0.5f, kSelectorSteeredSeconds = 1.5f;
+constexpr float kSkillShotTickSeconds = 0.05f, kSkillShotSteeredSeconds = 0.5f;
+constexpr int kOptions = static_cast<int>(TrailBonusOption::Count);
+constexpr int kSkillPercent = 50;
+
+const char* nameOf(int option)
+{
+    return kTrailBonusOptions[static_cast<std::size_t>(option)].shown;
+}
+
+std::uint32_t drawBelow(RulesContext& rules, int n)
+{
+    return rules.random(static_cast<std::uint32_t>(n));
+}
+
+// Boost and Selector always do; the others only where they cannot give 8 without permission.
+bool accepts(const TrailBonusPick& pick, TrailBonusOption option)
+{
+    switch (option) {
+    case TrailBonusOption::Boost:
+    case TrailBonusOption::Selector:      return true;
+    case TrailBonusOption::AddAgain:      return pick.addAgain > kTrailBonusPosition && (pick.addAgain < kTrailFull || pick.permission);
+    case TrailBonusOption::NumbersInView: return pick.numbersInView < kTrailFull || pick.permission;
+    case TrailBonusOption::SkillShot:     return pick.permission;
+    case TrailBonusOption::Count:         break;
+    }
+    return false;
+}
+
+bool startClicked()
+{
+    return CInputs::get().m_left.pressed && isClicked("StartButton", 0) != nullptr;
+}
 
 } // namespace
 
+TrailBonusPick pickTrailBonus(bool permission, const TrailNumbersInView& inView, RulesContext& rules)
+{
+    TrailBonusPick pick;
+    pick.permission = permission;
+    pick.boost = permission ? kTrailFull : kTrailFull - (1 + static_cast<int>(drawBelow(rules, 3)));
+    pick.selectorTop = permission ? kTrailFull : kTrailFull - (1 + static_cast<int>(drawBelow(rules, 2)));
+    int onLine = 0, all = 0;
+    for (std::size_t i = 0; i < inView.size(); ++i) {
+        all += inView[i];
+        if (i % 3 == 1)
+            onLine += inView[i];
+    }
+    pick.addAgain = kTrailBonusPosition + onLine;
+    pick.numbersInView = kTrailBonusPosition + all;
+    pick.skillShotTop = kSkillShotHighest;
+    do pick.option = static_cast<int>(drawBelow(rules, kOptions));
+    while (!accepts(pick, static_cast<TrailBonusOption>(pick.option)));
+    pick.skill = permission && static_cast<int>(drawBelow(rules, 100)) < kSkillPercent;
+    return pick;
+}
+
+TrailNumbersInView trailNumbersInView(const ReelSet& reels)
+{
+    TrailNumbersInView numbers{};
+    for (int reel = 0; reel < kReelCount; ++reel) {
+        const int length = reels.stripLength(reel);
+        const int line = reels.stopOf(reel);
+        for (int offset = -1; offset <= 1; ++offset) {
+            const int stop = length > 0 ? (line + offset + length) % length : line;
+            numbers[static_cast<std::size_t>(reel * 3 + offset + 1)] = trailNumberOf(reels.codeAt(reel, stop));
+        }
+    }
+    return numbers;
+}
+
 void TrailBonusState::enter()
 {
-    m_reveal.start(kRevealSeconds);
+    m_scene.startButton = findImage("StartButton");
+    for (int i = 0; i < static_cast<int>(m_scene.trailNumbers.size()); ++i)
+        m_scene.trailNumbers[static_cast<std::size_t>(i)] = findImage("Trail#Numbers", i);
+    m_scene.pickNoise = findSound("Sound#TrailBonusPickNoise");
+    m_scene.selectNoise = findSound("Sound#TrailBonusSelectNoise");
 }
 
 PlayState TrailBonusState::step()
 {
-    if (!m_reveal.expired())
-        return PlayState::TrailBonus;
-    PlayRecord& record = m_game.record();
-    const TrailOffer& four = record.offers.trailFour;
+    switch (m_step) {
+    case Step::SetUp:         setUp(); break;
+    case Step::Cycling:       cycleNames(); break;
+    case Step::Reveal:        reveal(); break;
+    case Step::Boost:         setTrail(m_pick.boost); break;
+    case Step::Selector:      selector(); break;
+    case Step::AddAgain:      setTrail(m_pick.addAgain); break;
+    case Step::NumbersInView: setTrail(m_pick.numbersInView); break;
+    case Step::SkillShot:     skillShot(); break;
+    case Step::Done:          return done();
+    }
+    return PlayState::TrailBonus;
+}
+
+// Step -3, one frame: the pick, counted in the journal; the names start cycling.
+void TrailBonusState::setUp()
+{
+    const TrailOffer& four = m_game.record().offers.trailFour;
     const bool permission = four.set && four.tier >= 0 && four.prize >= 1;
-    m_game.rules().count("TrailBonus", "Boost");
-    record.trail.position = permission ? kTrailFull : kTrailFull - (1 + static_cast<int>(m_game.rules().random(3)));
+    m_pick = pickTrailBonus(permission, trailNumbersInView(m_game.reels()), m_game.rules());
+    m_game.rules().count("TrailBonus", kTrailBonusOptions[static_cast<std::size_t>(m_pick.option)].journalEntry);
+    m_startLatch = !m_input.held(kStartLine);
+    m_shown = -1;
+    ShellLink& shell = m_game.shell();
+    shell.setLamps(0, { 1, 2, 7, 3, 4, 6 });
+    shell.setLamps(1, { kStartLine });
+    showNode(m_scene.startButton, true);
+    m_decision.start(kNamesDecisionSeconds);
+    m_tick.expireNow();
+    m_step = Step::Cycling;
+}
+
+// Step -2: the names cycle; Start (or 15 s) reveals the option chosen.
+void TrailBonusState::cycleNames()
+{
+    if (m_decision.expired()) {
+        m_input.inject(kStartLine);
+        m_startLatch = true;
+    }
+    if (startTaken(true)) {
+        stopSound(m_scene.pickNoise);
+        playSound(m_scene.selectNoise);
+        m_game.shell().setLamps(3, { kStartLine });
+        m_game.shell().setLamps(0, { kCancelLine });
+        showMessage(-1.0f, "%s", nameOf(m_pick.option));
+        pulseMessage(kRevealPulseSeconds);
+        m_tick.start(kRevealSeconds);
+        m_step = Step::Reveal;
+        return;
+    }
+    if (m_tick.expired())
+        tickName();
+    stopSteering(kNameTickSeconds);
+}
+
+// The next name, never the same twice; with the skill flag, Cancel held makes it the choice.
+void TrailBonusState::tickName()
+{
+    playSound(m_scene.pickNoise);
+    int shown = 0;
+    do shown = static_cast<int>(drawBelow(m_game.rules(), kOptions));
+    while (shown == m_shown);
+    m_shown = shown;
+    showMessage(-1.0f, "%s", nameOf(shown));
+    if (steer(kNameSteeredSeconds, kNameTickSeconds, true))
+        m_pick.option = shown;
+}
+
+// Step -1: a second on the revealed name, then the option plays.
+void TrailBonusState::reveal()
+{
+    if (!m_tick.expired())
+        return;
+    stopSound(m_scene.pickNoise);
+    m_game.shell().setLamps(1, { kStartLine });
+    m_step = static_cast<Step>(m_pick.option);
+    m_startLatch = !m_input.held(kStartLine);
+    m_decision.start(kOptionDecisionSeconds);
+}
+
+void TrailBonusState::setTrail(int position)
+{
+    m_game.record().trail.position = position;
+    m_step = Step::Done;
+}
+
+// Option 1: counts from 1 to the top flash on the trail, never 4 and never the same twice; Start
+// (or 30 s) stops on the one shown.
+void TrailBonusState::selector()
+{
+    if (m_decision.expired()) {
+        m_input.inject(kStartLine);
+        m_startLatch = true;
+    }
+    // Start counts once a count is on the trail (the first tick is due in the first frame): a
+    // press before it would set the trail to 0.
+    if (startTaken(true) && m_selectorCount > 0) {
+        showNode(m_scene.startButton, false);
+        setTrail(m_selectorCount);
+        select();
+        m_selectorCount = 0;
+        return;
+    }
+    if (m_tick.expired())
+        tickSelector();
+    stopSteering(kSelectorTickSeconds);
+}
+
+void TrailBonusState::tickSelector()
+{
+    playSound(m_scene.pickNoise);
+    int count = 0;
+    do count = 1 + static_cast<int>(drawBelow(m_game.rules(), m_pick.selectorTop));
+    while (count == m_selectorCount || count == kTrailBonusPosition);
+    m_selectorCount = count;
+    showCount(count);
+    steer(kSelectorSteeredSeconds, kSelectorTickSeconds, m_pick.selectorTop >= kTrailFull);
+}
+
+// Option 4: the trail runs 5, 6, 7, 8, 7, ... 4, 5, ...; Start (the line only, or 30 s) stops it.
+void TrailBonusState::skillShot()
+{
+    if (m_tick.expired())
+        tickSkillShot();
+    stopSteering(kSkillShotTickSeconds);
+    if (m_decision.expired()) {
+        m_input.inject(kStartLine);
+        m_startLatch = true;
+    }
+    if (startTaken(false)) {
+        setTrail(m_skillCount);
+        select();
+        m_skillCount = kSkillShotLowest;
+        m_skillDirection = 1;
+    }
+}
+
+void TrailBonusState::tickSkillShot()
+{
+    playSound(m_scene.pickNoise);
+    m_skillCount += m_skillDirection;
+    if (m_skillCount > kSkillShotHighest) {
+        m_skillCount = kSkillShotHighest - 1;
+        m_skillDirection = -m_skillDirection;
+    } else if (m_skillCount <= kSkillShotLowest) {
+        m_skillCount = kSkillShotLowest;
+        m_skillDirection = -m_skillDirection;
+    }
+    showCount(m_skillCount);
+    steer(kSkillShotSteeredSeconds, kSkillShotTickSeconds, m_pick.skillShotTop >= kTrailFull);
+}
+
+// Step 255, one frame: the bonus is used for this play; a full trail goes to the feature award.
+PlayState TrailBonusState::done()
+{
+    PlayRecord& record = m_game.record();
+    m_step = Step::SetUp;
     record.trail.bonusUsed = true;
     clearMessage();
     return record.trail.position >= kTrailFull ? PlayState::FeatureAward : PlayState::EndOfPlay;
+}
+
+bool TrailBonusState::startTaken(bool clickCounts)
+{
+    const bool line = m_input.held(kStartLine) || m_input.pressed(kStartLine);
+    const bool taken = (line || (clickCounts && startClicked())) && m_startLatch;
+    if (!line)
+        m_startLatch = true;
+    return taken;
+}
+
+// The trail shows count lamps and nothing else.
+void TrailBonusState::showCount(int count)
+{
+    CMediaLibrary::get().ForEachInGroup("Trail#Group", groupAction, 0.0f, kGroupHide, kEveryGroup);
+    for (int i = 0; i < count && i < static_cast<int>(m_scene.trailNumbers.size()); ++i)
+        showNode(m_scene.trailNumbers[static_cast<std::size_t>(i)], true);
+}
+
+bool TrailBonusState::steer(float heldSeconds, float freeSeconds, bool topAllows)
+{
+    const bool steering = m_pick.skill && m_input.held(kCancelLine) && topAllows;
+    m_game.shell().setLamps(steering ? 3 : 0, { kCancelLine });
+    m_tick.start(steering ? heldSeconds : freeSeconds);
+    return steering;
+}
+
+void TrailBonusState::stopSteering(float freeSeconds)
+{
+    if (m_pick.skill && m_tick.remaining() > freeSeconds && !m_input.held(kCancelLine))
+        m_tick.expireNow();
+}
+
+void TrailBonusState::select()
+{
+    stopSound(m_scene.pickNoise);
+    playSound(m_scene.selectNoise);
+    m_game.shell().setLamps(3, { kStartLine });
 }

@@ -1,19 +1,106 @@
-// The trail bonus, for now its shortest form: a boost of the trail, to 8 only with permission.
+// The trail bonus when the trail stops on 4: one of five options picked by chance, revealed by
+// Start, setting a new trail position; 8 or more leads to the feature award.
 #pragma once
 
 #include "engine/DeadlineTimer.h"
 
+#include <array>
+
+class CAudio;
+class CNode2D;
 class GameContext;
+class PlayInput;
+class RulesContext;
 enum class PlayState : int;
+
+/// What the bonus is played with: the permission to reach 8, the five options' values, the
+/// option chosen and whether Cancel steers the cycling (the skill flag).
+struct TrailBonusPick {
+    bool permission = false;
+    int boost = 0;            // the trail position Boost gives
+    int selectorTop = 0;      // the Selector counts 1 to this, never 4
+    int addAgain = 0;         // 4 + the trail numbers on the line
+    int numbersInView = 0;    // 4 + the trail numbers of the nine stops in view
+    int skillShotTop = 0;
+    int option = -1;          // TrailBonusOption
+    bool skill = false;
+};
+
+/// The trail numbers in view: for each reel the stop before the line's, the line's and the one after.
+using TrailNumbersInView = std::array<int, 9>;
+class ReelSet;
+
+/// The trail numbers the reels show now, wrapping around each strip.
+TrailNumbersInView trailNumbersInView(const ReelSet& reels);
+
+/// The set-up draws, in the order the bonus makes them: the option values, the option (drawn
+/// again until its rules accept it) and, with permission, the skill flag.
+TrailBonusPick pickTrailBonus(bool permission, const TrailNumbersInView& inView, RulesContext& rules);
 
 class TrailBonusState {
 public:
-    explicit TrailBonusState(GameContext& game) : m_game(game) {}
+    /// The steps, numbered as the flow has always numbered them: -3 idle, -2 the names cycle,
+    /// -1 the reveal, 0 to 4 the option chosen, 255 the end.
+    enum class Step : int {
+        SetUp = -3,          // one frame: the pick
+        Cycling = -2,        // the option names cycle until Start (by itself after 15 s)
+        Reveal = -1,         // 1 s on the chosen name
+        Boost = 0,           // one frame
+        Selector = 1,        // the count cycles until Start (by itself after 30 s)
+        AddAgain = 2,        // one frame
+        NumbersInView = 3,   // one frame
+        SkillShot = 4,       // the count bounces until Start (by itself after 30 s)
+        Done = 255,          // one frame: to the feature award or the end of the play
+    };
+
+    TrailBonusState(GameContext& game, PlayInput& input) : m_game(game), m_input(input) {}
 
     void enter();
     PlayState step();
 
+    Step bonusStep() const { return m_step; }
+    const TrailBonusPick& pick() const { return m_pick; }
+    /// The count the Selector or Skill Shot shows now.
+    int countShown() const { return m_step == Step::SkillShot ? m_skillCount : m_selectorCount; }
+
 private:
+    struct Scene {
+        CNode2D* startButton = nullptr;
+        std::array<CNode2D*, 8> trailNumbers{};
+        CAudio* pickNoise = nullptr;
+        CAudio* selectNoise = nullptr;
+    };
+
+    void setUp();
+    void cycleNames();
+    void tickName();
+    void reveal();
+    void setTrail(int position);
+    void selector();
+    void tickSelector();
+    void skillShot();
+    void tickSkillShot();
+    PlayState done();
+    /// Start reads pressed (or was pressed for the player), after being seen released once.
+    bool startTaken(bool clickCounts);
+    void showCount(int count);
+    /// Cancel held with the skill flag (and the top allowing it) keeps the next tick away for
+    /// heldSeconds, with lamp 1 lit; otherwise it comes after freeSeconds. True when steered.
+    bool steer(float heldSeconds, float freeSeconds, bool topAllows);
+    /// Cancel let go: a long tick ends at once.
+    void stopSteering(float freeSeconds);
+    void select();
+
     GameContext& m_game;
-    DeadlineTimer m_reveal;
+    PlayInput& m_input;
+    Scene m_scene;
+    Step m_step = Step::SetUp;
+    TrailBonusPick m_pick;
+    bool m_startLatch = false;
+    int m_shown = -1;            // the option name shown last
+    int m_selectorCount = 0;     // kept between bonuses, back to 0 when one stops
+    int m_skillCount = 4;        // kept between bonuses, back to 4 when one stops
+    int m_skillDirection = 1;
+    DeadlineTimer m_decision;    // 15 s for the names, 30 s for the Selector and Skill Shot
+    DeadlineTimer m_tick;
 };

@@ -41,7 +41,9 @@ public:
     Kind getKind() const { return m_kind; }
     bool isOpen() const { return m_open; }
     bool isPlaying() const { return m_playing; }
-    bool isFinished() const { return m_finished; }
+    /// Played to its end; a clip that is not open (never opened, or it could not be) has
+    /// nothing left to play and counts as finished, so nobody waits on a missing clip.
+    bool isFinished() const { return m_finished || !m_open; }
     bool hasNewFrame() const { return m_newFrame; }
     std::int32_t getWidth() const { return m_width; }
     std::int32_t getHeight() const { return m_height; }

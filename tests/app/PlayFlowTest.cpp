@@ -228,7 +228,7 @@ TEST(PlayFlowTest, ALineOfThreeCashSymbolsStartsTheFeatureAndIsNeverPaidAsAWin)
         sawWin = sawWin || harness.state() == PlayState::Win;
         return harness.state() == PlayState::FeatureAward;
     }, 20.0));
-    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 10.0));
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 30.0)) << "the feature award";
     EXPECT_FALSE(sawWin);
     EXPECT_EQ(meter("Reel Winning Game"), reelWins);
     EXPECT_EQ(meter("Feature Winning Game"), featureWins + 1);

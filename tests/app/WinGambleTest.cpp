@@ -133,7 +133,7 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
         const int prize = harness.game().game().exchange.prize;
         EXPECT_TRUE(harness.game().game().exchange.taken);
         ASSERT_TRUE(harness.runUntilState(PlayState::FeatureAward, 2.0));
-        ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 5.0));
+        ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 60.0)) << "the feature award with its repeats";
         EXPECT_EQ(meter(c.feature, "Games"), games + 1);
         EXPECT_EQ(meter("Gamble", c.entry), exchanges + 1);
         EXPECT_GT(prize, 0);

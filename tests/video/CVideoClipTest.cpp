@@ -116,6 +116,11 @@ TEST_F(VideoClipTest, OpenRefusesWhatItCannotDecode)
         EXPECT_FALSE(clip.Open(locator, false));
         EXPECT_FALSE(clip.isOpen());
         EXPECT_EQ(clip.FramePixels(), nullptr);
+        // Whoever waits for its end goes on at once, also after the start and stop requests.
+        clip.Stop();
+        clip.Play();
+        clip.Step();
+        EXPECT_TRUE(clip.isFinished());
     }
 }
 

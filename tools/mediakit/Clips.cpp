@@ -49,11 +49,30 @@ constexpr int kBoardFrames = 101;
 
 std::string segmentText(int value)
 {
-    if (value == -1)
-        return "\xE2\x96\xB2";    // an arrow pointing inwards
     if (value == -2)
         return "END";
     return "\xC2\xA3" + std::to_string(value / 100);
+}
+
+// An arrow segment's arrow, centred on (x, y) and pointing at the board's centre: play moves
+// one ring in.
+void drawInwardArrow(cairo_t* cr, double x, double y, double size, Rgb fill, Rgb outline)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, std::atan2(kBoardY - y, kBoardX - x));
+    cairo_move_to(cr, size * 0.6, 0);   // the tip, towards the centre
+    cairo_line_to(cr, -size * 0.45, -size * 0.5);
+    cairo_line_to(cr, -size * 0.2, 0);
+    cairo_line_to(cr, -size * 0.45, size * 0.5);
+    cairo_close_path(cr);
+    setColour(cr, outline);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    setColour(cr, fill);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void drawRing(cairo_t* cr, const Segment* segments, std::size_t count, int ring, int litFrame)
@@ -84,8 +103,12 @@ void drawRing(cairo_t* cr, const Segment* segments, std::size_t count, int ring,
         setColour(cr, lit ? kCream : kDarkGold);
         cairo_set_line_width(cr, lit ? 4 : 2);
         cairo_stroke(cr);
-        drawLabel(cr, segmentText(value), segments[i].x, segments[i].y, ring == 0 ? 22 : 26, lit ? kDeepRed : kCream,
-                  lit ? kCream : kBlack, 1.5);
+        const double size = ring == 0 ? 22 : 26;
+        const Rgb ink = lit ? kDeepRed : kCream, edge = lit ? kCream : kBlack;
+        if (value == -1)
+            drawInwardArrow(cr, segments[i].x, segments[i].y, size * 1.4, ink, edge);
+        else
+            drawLabel(cr, segmentText(value), segments[i].x, segments[i].y, size, ink, edge, 1.5);
     }
 }
 
@@ -143,6 +166,17 @@ struct Clip {
     Samples sound;     // empty: a silent clip
 };
 
+// The sound track as long as the pictures at least: the encoder stops at the shorter stream, so
+// a shorter sound would cut the clip's last frames.
+Samples soundFor(const Clip& clip)
+{
+    Samples sound = clip.sound;
+    const std::size_t pictureSamples = static_cast<std::size_t>(clip.frames) * kSoundRate / kClipRate;
+    if (sound.size() < pictureSamples)
+        sound.resize(pictureSamples, 0.0f);
+    return sound;
+}
+
 bool encode(Kit& kit, const std::string& ffmpeg, const Clip& clip)
 {
     const std::string soundPath = kit.folder() + "/.clip-sound-" + std::to_string(::getpid()) + ".wav";
@@ -150,7 +184,7 @@ bool encode(Kit& kit, const std::string& ffmpeg, const Clip& clip)
                           std::to_string(kClipWidth) + "x" + std::to_string(kClipHeight) + " -r " +
                           std::to_string(kClipRate) + " -i -";
     if (!clip.sound.empty()) {
-        if (!kit.saveBytes(".clip-sound-" + std::to_string(::getpid()) + ".wav", wavBytes(clip.sound)))
+        if (!kit.saveBytes(".clip-sound-" + std::to_string(::getpid()) + ".wav", wavBytes(soundFor(clip))))
             return false;
         command += " -i '" + soundPath + "' -c:a pcm_s16le -shortest";
     }
@@ -187,6 +221,9 @@ Samples jingle(int seed, double seconds)
     return musicLoop(seed, seconds);
 }
 
+// "You have won" plays under "Sound#YouHaveWon", a fanfare in C major: its jingle is in C too.
+constexpr int kYouHaveWonKey = -9;   // semitones from A4: C4
+
 } // namespace
 
 void makeClips(Kit& kit, const std::string& ffmpeg)
@@ -198,7 +235,7 @@ void makeClips(Kit& kit, const std::string& ffmpeg)
         {"EnterGame_CashGrab.avi", 50, card("DODE VUDU", "PICK YOUR PRIZE", Rgb{0.6, 0.1, 0.7}, 50), jingle(0, 2)},
         {"EnterGame_LootShoot.avi", 50, card("ROVI DIRAZ", "TAKE IT OR LEAVE IT", kBlue, 50), jingle(1, 2)},
         {"EnterGame_Torbelle.avi", 50, card("TORBELLE", "THE TOP FEATURE", kRed, 50), jingle(2, 2)},
-        {"You have won.avi", 50, card("YOU HAVE WON", "", kGold, 50), jingle(1, 2)},
+        {"You have won.avi", 50, card("YOU HAVE WON", "", kGold, 50), musicLoop(1, 2, kYouHaveWonKey)},
         {"bonus repeat.avi", 40, card("REPEAT!", "THE FEATURE PLAYS AGAIN", kGreen, 40), jingle(0, 1.6)},
         {"Torbelle_Game.avi", kBoardFrames,
          [](cairo_t* cr, int i) { drawBoard(cr, i, i < 25 ? (i + 1) / 25.0 : 1.0); }, {}},

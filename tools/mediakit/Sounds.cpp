@@ -190,14 +190,18 @@ std::string wavBytes(const Samples& samples, int rate)
 
 Samples musicLoop(int seed, double seconds)
 {
-    // Four-bar chord loops over a steady beat; seed picks the key and the tune.
+    return musicLoop(seed, seconds, -5 + seed * 2);
+}
+
+Samples musicLoop(int seed, double seconds, int key)
+{
+    // Four-bar chord loops over a steady beat.
     static const std::vector<std::vector<int>> kTunes = {
         {0, 3, 7, 12, 7, 3, 5, 8, 12, 8, 5, 3, 2, 5, 7, 2},
         {0, 4, 7, 9, 7, 4, 2, 5, 9, 5, 2, 4, 7, 11, 12, 7},
         {0, 7, 3, 7, 5, 8, 3, 8, -2, 5, 2, 5, 0, 3, 7, 12},
     };
     const std::vector<int>& tune = kTunes[static_cast<std::size_t>(seed) % kTunes.size()];
-    const int key = -5 + seed * 2;
     const double step = 0.25;
     Samples s;
     const int steps = static_cast<int>(seconds / step);

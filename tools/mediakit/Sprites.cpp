@@ -6,6 +6,7 @@
 #include "tools/mediakit/Symbols.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -111,17 +112,33 @@ void addBlasts(Kit& kit)
     kit.addPackEntry("star_yellow copy.tga", std::move(star));
 }
 
+// The "you have won" figures. A label is centred on its own ink, so the point is moved down
+// until its ink ends where a digit's does: "12.50", not "12\xC2\xB7" "50".
 void addFigures(Kit& kit)
 {
-    auto figure = [&](const std::string& entry, const std::string& text, int width) {
-        auto canvas = std::make_unique<Canvas>(width, 96);
-        drawLabel(canvas->cr(), text, width / 2.0, 48, 84, kGold, kDeepRed, 4);
-        kit.addPackEntry(entry, std::move(canvas));
+    static constexpr int kHeight = 96;
+    static constexpr double kMiddle = kHeight / 2.0, kSize = 84;
+    auto draw = [](const std::string& text, int width, double cy) {
+        auto canvas = std::make_unique<Canvas>(width, kHeight);
+        drawLabel(canvas->cr(), text, width / 2.0, cy, kSize, kGold, kDeepRed, 4);
+        cairo_surface_flush(canvas->surface());
+        return canvas;
+    };
+    auto inkBottom = [](const Canvas& canvas) {
+        const unsigned char* data = cairo_image_surface_get_data(canvas.surface());
+        const int stride = cairo_image_surface_get_stride(canvas.surface());
+        for (int y = canvas.height() - 1; y >= 0; --y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24 != 0)
+                    return y;
+        return 0;
     };
     for (int digit = 0; digit <= 9; ++digit)
-        figure("yhw_" + std::to_string(digit) + ".tga", std::to_string(digit), 72);
-    figure("yhw_pound.tga", "\xC2\xA3", 72);
-    figure("yhw_point.tga", ".", 40);
+        kit.addPackEntry("yhw_" + std::to_string(digit) + ".tga", draw(std::to_string(digit), 72, kMiddle));
+    kit.addPackEntry("yhw_pound.tga", draw("\xC2\xA3", 72, kMiddle));
+    const int baseline = inkBottom(*draw("1", 72, kMiddle));
+    const int pointBottom = inkBottom(*draw(".", 40, kMiddle));
+    kit.addPackEntry("yhw_point.tga", draw(".", 40, kMiddle + baseline - pointBottom));
 }
 
 void addDodeVuduTiles(Kit& kit)

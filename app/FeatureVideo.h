@@ -1,0 +1,16 @@
+// The features' requests to the video display "Video#Display": a clip to play, a stop, and
+// whether the clip has played out. Each request takes effect at once, in the frame it is made.
+#pragma once
+
+class CNode2D;
+class CVideoClip;
+
+/// Opens the clip on the display and plays it from its first frame (the display shows).
+void playOnDisplay(CNode2D* display, const char* locator);
+/// Stops the display's clip and hides the display.
+void stopDisplay(CNode2D* display);
+/// The display's clip; null without a display.
+CVideoClip* displayClip(const CNode2D* display);
+/// The display's clip has played to its end. A missing display, or a clip that could not be
+/// opened, counts as finished, so no feature waits on a video that is not there.
+bool isDisplayFinished(const CNode2D* display);
