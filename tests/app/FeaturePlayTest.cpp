@@ -37,19 +37,6 @@ constexpr int kTorbelle = static_cast<int>(FeatureKind::TorbelleBonus);
 constexpr std::array<int, kReelCount> kHoldLines{ 3, 4, 5 };
 constexpr double kFrame = PlayHarness::kFrameMs / 1000.0;
 
-long meter(const char* element, const char* entry = nullptr)
-{
-    return CJournal::get().value(element, entry);
-}
-
-struct IdleHarness : PlayHarness {
-    IdleHarness()
-    {
-        EXPECT_TRUE(begin());
-        EXPECT_TRUE(runUntilState(PlayState::Idle, 1.0));
-    }
-};
-
 void setSeed(std::uint32_t seed)
 {
     CEngine::get().getRandom().setSeed(seed);

@@ -92,16 +92,17 @@ TEST(PlayNudgeTrailTest, NudgesLeftUntouchedForFifteenSecondsAreGivenUp)
 TEST(PlayNudgeTrailTest, ATrailStoppingOnFourGivesTheTrailBonusOncePerPlay)
 {
     IdleHarness harness;
-    const long boosts = meter("TrailBonus", "Boost");
+    const long bonuses = meter("TrailBonus");
     holdTrailOfFour(harness);
     harness.tap(kStart);
     ASSERT_TRUE(harness.runUntilState(PlayState::TrailBonus, 5.0));
     EXPECT_EQ(harness.record().trail.position, 4);
-    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 5.0));
-    EXPECT_EQ(meter("TrailBonus", "Boost"), boosts + 1);
-    const int boosted = harness.record().trail.position;
-    EXPECT_GE(boosted, 5) << "without the trail-four permission the boost stops short of 8";
-    EXPECT_LE(boosted, 7);
+    // Left alone, the pick reveals itself after 15 s and a Selector or Skill Shot stops after 30 s more.
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 60.0));
+    EXPECT_EQ(meter("TrailBonus"), bonuses + 1);
+    const int bonused = harness.record().trail.position;
+    EXPECT_LT(bonused, 8) << "without the trail-four permission the bonus stops short of 8";
+    EXPECT_NE(bonused, 4);
 
     // A trail already given its bonus in this play (a held trail, flag still set) gets none again.
     const long losing = meter("Losing Game");
