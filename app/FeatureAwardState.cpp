@@ -1,5 +1,5 @@
 // What the player sees of a feature for now: "IT'S FEATURE TIME!!!" and its fanfare, then the
-// feature's planned prize paid into the bank. The features themselves replace this.
+// feature itself for its planned prize, and its win paid into the bank.
 #include "app/FeatureAwardState.h"
 
 #include "app/GameContext.h"
@@ -7,6 +7,7 @@
 #include "app/SceneActions.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "rules/FeatureTables.h"
 #include "rules/TrailRules.h"
 
 namespace {
@@ -18,6 +19,12 @@ constexpr int kFeatureKinds = 3;
 
 void FeatureAwardState::enter()
 {
+    if (m_inFeature) {
+        m_inFeature = false;
+        m_partPlayed = true;
+        return;
+    }
+    m_partPlayed = false;
     m_game.shell().setLamps(0, { 1, 3, 4, 6, 2, 7 });
     m_game.game().feature = FeatureRecord{};
     chooseFeature();
@@ -27,8 +34,20 @@ void FeatureAwardState::enter()
 
 PlayState FeatureAwardState::step()
 {
+    if (m_partPlayed) {
+        payFeature();
+        return PlayState::EndOfPlay;
+    }
     if (!m_fanfare.expired())
         return PlayState::FeatureAward;
+    FeatureRecord& feature = m_game.game().feature;
+    if (feature.kind == static_cast<int>(FeatureKind::DodeVudu) || feature.kind == static_cast<int>(FeatureKind::RoviDiraz)) {
+        feature.partPrizes[0] = feature.prize;
+        feature.partIndex = 0;
+        m_inFeature = true;
+        return feature.kind == static_cast<int>(FeatureKind::DodeVudu) ? PlayState::CashGrab : PlayState::LootShoot;
+    }
+    feature.total = feature.prize;
     payFeature();
     return PlayState::EndOfPlay;
 }
@@ -64,8 +83,8 @@ void FeatureAwardState::payFeature()
     record.trail.bonusUsed = false;
     record.trail.displayFlag = true;
     record.losingStreak = 0;
-    feature.total = feature.prize;
-    m_game.cycles().awardWin(feature.total, kAwardFeature, feature.kind);
+    if (feature.total > 0)
+        m_game.cycles().awardWin(feature.total, kAwardFeature, feature.kind);
     feature = FeatureRecord{};
     record.featureWon = true;
     record.spin.held = {};

@@ -1,4 +1,5 @@
-// The feature award, for now its shortest form: the planned feature prize is paid at once.
+// The feature award, for now its shortest form: the feature is played in one part for its
+// planned prize and what it won is paid (the Torbelle bonus pays its planned prize at once).
 #pragma once
 
 #include "engine/DeadlineTimer.h"
@@ -19,4 +20,6 @@ private:
 
     GameContext& m_game;
     DeadlineTimer m_fanfare;
+    bool m_inFeature = false;     // a feature state plays the part
+    bool m_partPlayed = false;    // back from it: pay what it won
 };

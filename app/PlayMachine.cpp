@@ -44,6 +44,8 @@ PlayMachine::PlayMachine(GameContext& game)
     , m_win(game, m_input)
     , m_featureAward(game)
     , m_trailBonus(game)
+    , m_cashGrab(game, m_input)
+    , m_lootShoot(game, m_input)
 {
 }
 
@@ -84,6 +86,8 @@ void PlayMachine::enter(PlayState next)
     case PlayState::Win:           m_win.enter(); break;
     case PlayState::FeatureAward:  m_featureAward.enter(); break;
     case PlayState::TrailBonus:    m_trailBonus.enter(); break;
+    case PlayState::CashGrab:      m_cashGrab.enter(); break;
+    case PlayState::LootShoot:     m_lootShoot.enter(); break;
     default:                       break;   // NewPlay does all its work in its one step
     }
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "app/BonusNudgesState.h"
+#include "app/CashGrabState.h"
 #include "app/EndOfPlayState.h"
 #include "app/FeatureAwardState.h"
 #include "app/IdleState.h"
 #include "app/InactivityGuard.h"
+#include "app/LootShootState.h"
 #include "app/NewPlayState.h"
 #include "app/NoCreditState.h"
 #include "app/NudgingState.h"
@@ -52,6 +54,8 @@ public:
 
     PlayState state() const { return m_state; }
     const WinState& win() const { return m_win; }
+    const CashGrabState& cashGrab() const { return m_cashGrab; }
+    const LootShootState& lootShoot() const { return m_lootShoot; }
 
 private:
     PlayState step();
@@ -74,6 +78,8 @@ private:
     WinState m_win;
     FeatureAwardState m_featureAward;
     TrailBonusState m_trailBonus;
+    CashGrabState m_cashGrab;
+    LootShootState m_lootShoot;
 };
 
 inline PlayState PlayMachine::step()
@@ -91,9 +97,9 @@ inline PlayState PlayMachine::step()
     case PlayState::Win:           return m_win.step();
     case PlayState::FeatureAward:  return m_featureAward.step();
     case PlayState::TrailBonus:    return m_trailBonus.step();
-    // The features are not played yet: the award pays their planned prize by itself.
-    case PlayState::CashGrab:
-    case PlayState::LootShoot:
+    case PlayState::CashGrab:      return m_cashGrab.step();
+    case PlayState::LootShoot:     return m_lootShoot.step();
+    // The Torbelle bonus is not played yet: the award pays its planned prize by itself.
     case PlayState::TorbelleBonus: return PlayState::FeatureAward;
     case PlayState::Count:         break;
     }

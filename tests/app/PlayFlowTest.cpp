@@ -196,11 +196,15 @@ TEST(PlayFlowTest, ALineOfThreeCashSymbolsStartsTheFeatureAndIsNeverPaidAsAWin)
         sawWin = sawWin || harness.state() == PlayState::Win;
         return harness.state() == PlayState::FeatureAward;
     }, 20.0));
-    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 10.0));
+    const long cash = meter("CashGrab", "Cash");
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 30.0));
     EXPECT_FALSE(sawWin);
     EXPECT_EQ(meter("Reel Winning Game"), reelWins);
     EXPECT_EQ(meter("Feature Winning Game"), featureWins + 1);
     EXPECT_EQ(meter("ReelWins", winRowName(kRowAllCash)), allCash);
-    // No trail offer stood behind it: the feature is Dode Vudu for 100, counted as an error.
-    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + 100);
+    // No trail offer stood behind it: the feature is Dode Vudu for 100 (its tiles up to 400),
+    // counted as an error.
+    const long won = meter("CashGrab", "Cash") - cash;
+    EXPECT_LE(won, 400);
+    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + won);
 }

@@ -145,13 +145,14 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
             continue;
         }
         const int prize = harness.game().game().exchange.prize;
+        const long cash = meter(c.feature, "Cash");
         EXPECT_TRUE(harness.game().game().exchange.taken);
         ASSERT_TRUE(harness.runUntilState(PlayState::FeatureAward, 2.0));
-        ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 5.0));
+        ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 90.0)) << "the feature plays out by itself";
         EXPECT_EQ(meter(c.feature, "Games"), games + 1);
         EXPECT_EQ(meter("Gamble", c.entry), exchanges + 1);
         EXPECT_GT(prize, 0);
-        EXPECT_EQ(harness.wallet().spendable, before - 50 + prize) << "the feature's prize, not the line's";
+        EXPECT_EQ(harness.wallet().spendable, before - 50 + (meter(c.feature, "Cash") - cash)) << "the feature's win, not the line's";
         EXPECT_FALSE(harness.game().game().exchange.taken) << "the award used the exchange up";
     }
 }
