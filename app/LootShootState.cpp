@@ -38,6 +38,14 @@ void flyIn(CNode2D* node, const Vec3& from, const Vec3& to)
     PlayAnimations(node, -1, -1, 0);
 }
 
+/// The coin's size as it shows: a texture pack entry stored turned has its sides swapped.
+Vec3 uprightSize(const CNode2D& coin)
+{
+    const bool turned = coin.m_rotation != 0.0f;
+    return { static_cast<float>(turned ? coin.m_pictureHeight : coin.m_pictureWidth),
+             static_cast<float>(turned ? coin.m_pictureWidth : coin.m_pictureHeight), 0.0f };
+}
+
 void stopChoice(CNode2D* node)
 {
     if (node == nullptr)
@@ -126,14 +134,21 @@ void LootShootState::layOutGrid()
         coin->m_frameFunction = nullptr;
         coin->m_blinkPeriod = 0.0f;
         coin->m_visible = true;
-        coin->m_xAnchor = kAnchorLeft;
-        coin->m_yAnchor = kAnchorTop;
         coin->m_scaleX = coin->m_scaleY = 1.0f;
-        placeNode(coin, static_cast<float>(kRoviDirazLeft + kRoviDirazColumnStep * (i % kRoviDirazColumns)),
-                  static_cast<float>(kRoviDirazTop + kRoviDirazRowStep * (i / kRoviDirazColumns)));
     }
     m_spinInFrame = 0;
     spinCoinsIn();
+    // The grid is laid out by the coins' top-left corners; a turned picture turns about its
+    // anchor, so the coins are anchored (and turn) at their centres instead.
+    for (int i = 0; i < kRoviDirazCoins; ++i) {
+        CNode2D* coin = m_scene.coins[static_cast<std::size_t>(i)];
+        if (coin == nullptr)
+            continue;
+        const Vec3 size = uprightSize(*coin);
+        coin->m_xAnchor = coin->m_yAnchor = kAnchorCentre;
+        placeNode(coin, static_cast<float>(kRoviDirazLeft + kRoviDirazColumnStep * (i % kRoviDirazColumns)) + size.x / 2.0f,
+                  static_cast<float>(kRoviDirazTop + kRoviDirazRowStep * (i / kRoviDirazColumns)) + size.y / 2.0f);
+    }
 }
 
 void LootShootState::showTitles()
@@ -271,10 +286,10 @@ LootShootState::Step LootShootState::flyCoins()
             coin->m_visible = true;
             coin->m_blinkPeriod = 0.0f;
             clearAnimations(coin);
-            coin->m_xAnchor = kAnchorLeft;
-            coin->m_yAnchor = kAnchorCentre;
+            // It lands with its left edge on the bank display's, a quarter of its size.
             const Vec3 from{ coin->m_x, coin->m_y, 0.0f };
-            const Vec3 to = m_scene.bank ? Vec3{ m_scene.bank->m_x, m_scene.bank->m_y, 0.0f } : from;
+            const float landingHalf = uprightSize(*coin).x * coin->m_scaleX / 8.0f;
+            const Vec3 to = m_scene.bank ? Vec3{ m_scene.bank->m_x + landingHalf, m_scene.bank->m_y, 0.0f } : from;
             animateMove(coin, from, to, flight);
             animateValue(coin, kAnimScale, coin->m_scaleX, coin->m_scaleX / 4.0f, flight);
             animateValue(coin, kAnimOpacity, 1.0f, kDimmed, flight, Blocking::Yes);
