@@ -4,6 +4,7 @@
 // the screen.
 #include "app/CashGrabState.h"
 
+#include "app/FeaturePart.h"
 #include "app/GameContext.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
@@ -15,6 +16,7 @@
 #include "media/PackageSettings.h"
 #include "presentation/SceneLookup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +36,7 @@ constexpr Vec3 kEntryEnd{ 512.0f, 134.0f, 0.0f };
 constexpr float kEntrySeconds = 0.25f, kEntryStagger = 0.125f, kPlaceSeconds = 0.5f;
 constexpr float kTileStartScale = 0.125f;
 
-// The fling: the same start for every tile but the direction, drawn per tile.
+// The fling: every tile rises and falls alike; its side, sideways speed and spin are drawn.
 constexpr float kFlingSide = 0.6f;
 constexpr float kFlingMaxVx = 7.0f;
 constexpr float kFlingVy = 22.0f, kFlingDy = 3.1f, kFlingLimitY = -24.0f;
@@ -49,6 +51,12 @@ void clearFling(CNode2D& node)
 {
     node.m_frameFunction = nullptr;
     node.SetSlot(0, 0);
+}
+
+bool hasLeftWindow(const CNode2D& node)
+{
+    const float reach = static_cast<float>(std::max(node.m_pictureWidth, node.m_pictureHeight)) * std::max(node.m_scaleX, node.m_scaleY);
+    return node.m_x < -reach || node.m_x > kWindowWidth + reach || node.m_y < -reach || node.m_y > kWindowHeight + reach;
 }
 
 // The per-frame function of a flung tile: it flies by its record in slot 0 until it has left
@@ -70,10 +78,7 @@ bool tileFlingFrame(CNode2D* node)
     node->m_scaleY += f.scaleStep;
     if (f.playAnimations)
         PlayAnimations(node, -1, -1, 1);
-    const float reach = static_cast<float>(node->m_pictureWidth > node->m_pictureHeight ? node->m_pictureWidth : node->m_pictureHeight)
-                        * (node->m_scaleX > node->m_scaleY ? node->m_scaleX : node->m_scaleY);
-    const bool gone = node->m_x < -reach || node->m_x > kWindowWidth + reach || node->m_y < -reach || node->m_y > kWindowHeight + reach;
-    if (!gone)
+    if (!hasLeftWindow(*node))
         return true;
     node->m_visible = false;
     node->RemoveAnimation(nullptr);
@@ -97,12 +102,9 @@ void CashGrabState::enter()
 {
     lookUp();
     releaseTiles(m_scene.tiles);
-    const FeatureRecord& feature = m_game.game().feature;
-    const int part = feature.partIndex >= 0 && feature.partIndex < static_cast<int>(feature.partPrizes.size()) ? feature.partIndex : 0;
-    const int plan = feature.partPrizes[static_cast<std::size_t>(part)];
     showTitleAndPolo();
     m_angle = 0.0f;
-    m_deal = dealCashGrabWheel(plan, m_game.rules());
+    m_deal = dealCashGrabWheel(plannedPartPrize(m_game.game().feature), m_game.rules());
     dealTiles();
     m_forward = m_game.rules().random(2) != 0;
     m_highlight = 0;
@@ -282,9 +284,7 @@ PlayState CashGrabState::finish()
     playSound(m_scene.gameOver);
     showNode(m_scene.wellDone, false);
 
-    FeatureRecord& feature = m_game.game().feature;
-    feature.total += m_win;
-    feature.partWin = m_win;
+    endFeaturePart(m_game.game().feature, m_win);
     m_game.flags().bankWinFigure += m_win;
     m_step = Step::Ready;
     return PlayState::FeatureAward;
@@ -323,7 +323,7 @@ void CashGrabState::flingTiles()
     }
 }
 
-// Tiles still in flight from the last wheel stop where they are and let go of their records.
+// Tiles still in flight from the last wheel are hidden and let go of their records.
 void CashGrabState::releaseTiles(const std::array<CNode2D*, kDodeVuduWheelTiles>& tiles)
 {
     for (CNode2D* tile : tiles)

@@ -4,6 +4,7 @@
 // bank display, each adding its value there as it lands.
 #include "app/LootShootState.h"
 
+#include "app/FeaturePart.h"
 #include "app/GameContext.h"
 #include "app/GameLocators.h"
 #include "app/PlayInput.h"
@@ -177,7 +178,7 @@ void LootShootState::spinCoinsIn()
 // at the third offer, which can only be taken.
 LootShootState::Step LootShootState::makeOffer()
 {
-    const int offer = drawLootShootOffer(plannedPrize(), m_offersLeft, m_planPosition, m_game.rules());
+    const int offer = drawLootShootOffer(plannedPartPrize(m_game.game().feature), m_offersLeft, m_planPosition, m_game.rules());
     m_offer = lightLootShootCoins(offer, m_game.rules());
     for (int i = 0; i < kRoviDirazCoins; ++i)
         if (CNode2D* coin = m_scene.coins[static_cast<std::size_t>(i)]) {
@@ -337,16 +338,7 @@ PlayState LootShootState::finish()
     stopChoice(m_scene.takeIt);
     fadeOutSound(m_scene.music, 1.0f);
     m_game.shell().setLamps(0, { kStartLine });
-    FeatureRecord& feature = m_game.game().feature;
-    feature.total += m_totalTaken;
-    feature.partWin = m_totalTaken;
+    endFeaturePart(m_game.game().feature, m_totalTaken);
     m_step = Step::Offer;
     return PlayState::FeatureAward;
-}
-
-int LootShootState::plannedPrize() const
-{
-    const FeatureRecord& feature = m_game.game().feature;
-    const int part = feature.partIndex >= 0 && feature.partIndex < static_cast<int>(feature.partPrizes.size()) ? feature.partIndex : 0;
-    return feature.partPrizes[static_cast<std::size_t>(part)];
 }

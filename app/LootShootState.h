@@ -81,8 +81,6 @@ private:
     Step countArrivals();
     PlayState finish();
 
-    int plannedPrize() const;
-
     GameContext& m_game;
     PlayInput& m_input;
     Scene m_scene;
