@@ -94,6 +94,9 @@ protected:
         m_scratch = fs::temp_directory_path() / ("feature-scene-test-" + std::to_string(::getpid()));
         fs::create_directories(m_scratch);
         fs::current_path(m_scratch);
+        // The engine names package members relative to its working folder, which it took
+        // from the first test of this process otherwise.
+        CEngine::get().refreshWorkingFolder();
         CEngine::get().setQuit(false);
         CVideoDevice& device = CVideoDevice::get();
         device.setDeskMode(true, 512, 768);
@@ -132,6 +135,7 @@ protected:
         SetPackagePassword(nullptr);
         CEngine::get().setQuit(false);
         fs::current_path(m_previousFolder);
+        CEngine::get().refreshWorkingFolder();
         fs::remove_all(m_scratch);
     }
 
