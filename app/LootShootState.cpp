@@ -100,14 +100,6 @@ bool LootShootState::isLeaveShowing() const
     return m_choosing && static_cast<int>(m_choice.elapsed() / kChoiceSeconds) % 2 == 0;
 }
 
-int LootShootState::inFlight() const
-{
-    int pence = 0;
-    for (int value : m_flying)
-        pence += value;
-    return pence;
-}
-
 void LootShootState::lookUp()
 {
     for (int i = 0; i < kRoviDirazCoins; ++i)

@@ -48,8 +48,6 @@ public:
     int totalTaken() const { return m_totalTaken; }
     /// Whether LEAVE IT shows now (TAKE IT shows otherwise).
     bool isLeaveShowing() const;
-    /// Pence still flying to the bank display.
-    int inFlight() const;
 
 private:
     struct Scene {
