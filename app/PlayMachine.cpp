@@ -45,15 +45,9 @@ PlayMachine::PlayMachine(GameContext& game)
     , m_featureAward(game)
     , m_trailBonus(game, m_input)
     , m_torbelleBonus(game, m_input)
+    , m_cashGrab(game, m_input)
+    , m_lootShoot(game, m_input)
 {
-}
-
-PlayState playPlannedPart(GameContext& game)
-{
-    FeatureRecord& feature = game.game().feature;
-    feature.partWin = feature.partPrizes[static_cast<std::size_t>(feature.partIndex)];
-    feature.total += feature.partWin;
-    return PlayState::FeatureAward;
 }
 
 bool PlayMachine::begin()
@@ -95,6 +89,8 @@ void PlayMachine::enter(PlayState next)
     case PlayState::FeatureAward:  m_featureAward.enter(); break;
     case PlayState::TrailBonus:    m_trailBonus.enter(); break;
     case PlayState::TorbelleBonus: m_torbelleBonus.enter(); break;
+    case PlayState::CashGrab:      m_cashGrab.enter(); break;
+    case PlayState::LootShoot:     m_lootShoot.enter(); break;
     default:                       break;   // NewPlay does all its work in its one step
     }
 }

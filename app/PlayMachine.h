@@ -3,9 +3,11 @@
 #pragma once
 
 #include "app/BonusNudgesState.h"
+#include "app/CashGrabState.h"
 #include "app/EndOfPlayState.h"
 #include "app/FeatureAwardState.h"
 #include "app/IdleState.h"
+#include "app/LootShootState.h"
 #include "app/NewPlayState.h"
 #include "app/NoCreditState.h"
 #include "app/NudgingState.h"
@@ -55,6 +57,8 @@ public:
     const FeatureAwardState& featureAward() const { return m_featureAward; }
     const TrailBonusState& trailBonus() const { return m_trailBonus; }
     const TorbelleBonusState& torbelleBonus() const { return m_torbelleBonus; }
+    const CashGrabState& cashGrab() const { return m_cashGrab; }
+    const LootShootState& lootShoot() const { return m_lootShoot; }
 
 private:
     PlayState step();
@@ -78,10 +82,9 @@ private:
     FeatureAwardState m_featureAward;
     TrailBonusState m_trailBonus;
     TorbelleBonusState m_torbelleBonus;
+    CashGrabState m_cashGrab;
+    LootShootState m_lootShoot;
 };
-
-/// Stands in for the features not played here yet: the part's planned prize is its win.
-PlayState playPlannedPart(GameContext& game);
 
 inline PlayState PlayMachine::step()
 {
@@ -98,8 +101,8 @@ inline PlayState PlayMachine::step()
     case PlayState::Win:           return m_win.step();
     case PlayState::FeatureAward:  return m_featureAward.step();
     case PlayState::TrailBonus:    return m_trailBonus.step();
-    case PlayState::CashGrab:
-    case PlayState::LootShoot:     return playPlannedPart(m_game);
+    case PlayState::CashGrab:      return m_cashGrab.step();
+    case PlayState::LootShoot:     return m_lootShoot.step();
     case PlayState::TorbelleBonus: return m_torbelleBonus.step();
     case PlayState::Count:         break;
     }

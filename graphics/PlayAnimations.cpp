@@ -8,21 +8,54 @@
 #include "media/PackageSettings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
+
+/// The animations one walk takes off its node. The few a walk removes are held in place, so
+/// playing animations every frame does not allocate; a longer list spills onto the heap.
+class RemovalList {
+public:
+    void add(CNodeAnimation* animation)
+    {
+        if (contains(animation))
+            return;
+        if (m_count < m_held.size())
+            m_held[m_count++] = animation;
+        else
+            m_spilled.push_back(animation);
+    }
+    template <typename Action>
+    void forEach(Action action) const
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            action(m_held[i]);
+        for (CNodeAnimation* animation : m_spilled)
+            action(animation);
+    }
+
+private:
+    bool contains(const CNodeAnimation* animation) const
+    {
+        return std::find(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_count), animation) != m_held.begin() + static_cast<std::ptrdiff_t>(m_count)
+            || std::find(m_spilled.begin(), m_spilled.end(), animation) != m_spilled.end();
+    }
+
+    std::array<CNodeAnimation*, 16> m_held{};
+    std::size_t m_count = 0;
+    std::vector<CNodeAnimation*> m_spilled;
+};
 
 /// What one walk over a node's list decided.
 struct PlayState {
     bool allEnded = true;
     bool destroy = false;
-    std::vector<CNodeAnimation*>* removal = nullptr;
+    RemovalList* removal = nullptr;
 };
 
 void markForRemoval(PlayState& state, CNodeAnimation* animation)
 {
-    auto& list = *state.removal;
-    if (std::find(list.begin(), list.end(), animation) == list.end())
-        list.push_back(animation);
+    state.removal->add(animation);
 }
 
 /// A tint animation's value as an opaque ARGB colour: red, green and blue in x, y and z, each
@@ -209,7 +242,7 @@ void apply3D(CNode3D* node, CNodeAnimation* a, const Vec3& v, PlayState& state)
 /// The walk shared by both node types; returns what it decided. Blocking animations that are
 /// still running stop the walk; ended ones are collected for removal.
 template <typename Node, typename Apply>
-PlayState walk(Node* node, int onlyIndex, int peekOffset, std::vector<CNodeAnimation*>& removal, Apply apply)
+PlayState walk(Node* node, int onlyIndex, int peekOffset, RemovalList& removal, Apply apply)
 {
     PlayState state;
     state.removal = &removal;
@@ -235,10 +268,9 @@ PlayState walk(Node* node, int onlyIndex, int peekOffset, std::vector<CNodeAnima
 }
 
 template <typename Node>
-void removeListed(Node* node, const std::vector<CNodeAnimation*>& removal)
+void removeListed(Node* node, const RemovalList& removal)
 {
-    for (CNodeAnimation* a : removal)
-        node->RemoveAnimation(a);
+    removal.forEach([node](CNodeAnimation* a) { node->RemoveAnimation(a); });
 }
 
 template <typename Node>
@@ -256,7 +288,7 @@ bool play(Node* node, int onlyIndex, int peekOffset, int keepNode, Apply apply)
 {
     if (node == nullptr)
         return true;
-    std::vector<CNodeAnimation*> removal;
+    RemovalList removal;
     const PlayState state = walk(node, onlyIndex, peekOffset, removal, apply);
     removeListed(node, removal);
     if (state.allEnded && keepNode == 0) {

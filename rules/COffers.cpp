@@ -4,34 +4,13 @@
 #include "rules/CPayoutCycles.h"
 #include "rules/IRulesPresentation.h"
 #include "rules/IShellMoney.h"
+#include "rules/OfferTables.h"
 #include "rules/RulesContext.h"
 #include "rules/TrailRules.h"
 
 #include <array>
 
 namespace {
-
-/// Chances of each reel-win row 0..9 in percent (the jackpot and all-cash rows are never offered).
-constexpr std::array<int, 10> kReelWinRowWeights{ 22, 12, 11, 5, 4, 3, 2, 20, 14, 7 };
-constexpr int sumOf(const std::array<int, 10>& weights)
-{
-    int total = 0;
-    for (int w : weights) total += w;
-    return total;
-}
-static_assert(sumOf(kReelWinRowWeights) == 100);
-
-constexpr int kReelWinRowDraws = 8;
-constexpr int kStraightWeight = 15;
-constexpr int kDropInWeight = 0;     // drop-ins are never offered as shipped
-constexpr int kNudgableWeight = 70;
-constexpr int kTrailDropInChance = 0;
-
-/// Feature tiers by chance: Dode Vudu 60, Rovi Diraz 30, Torbelle bonus 10.
-constexpr std::array<int, 3> kTierWeights{ 60, 30, 10 };
-
-/// Reel sets whose line numbers may make the trail stand on exactly 4.
-constexpr std::array<int, 6> kTrailFourSets{ 0b001, 0b011, 0b111, 0b010, 0b110, 0b100 };
 
 /// The first pair on the line among reels (0,1), (0,2), (1,2) and its held mask.
 struct PairOnLine {

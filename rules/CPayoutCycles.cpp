@@ -4,6 +4,7 @@
 #include "journal/CJournal.h"
 #include "rules/IRulesPresentation.h"
 #include "rules/IShellMoney.h"
+#include "rules/PayoutTables.h"
 #include "rules/ReelStrips.h"
 #include "rules/RulesContext.h"
 #include "settings/CGameSettings.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr std::array<int, 10> kFeatureDueOdds{ 4, 3, 4, 3, 4, 3, 4, 3, 8, 100 };
-constexpr std::array<int, 10> kReelWinDueOdds{ 11, 12, 15, 14, 13, 15, 11, 17, 25, 85 };
-constexpr std::array<std::int32_t, 4> kJackpotsPerCycle{ 1, 1, 2, 1 };
 constexpr std::array<const char*, 3> kFeatureElements{ "CashGrab", "LootShoot", "Torbelle" };
 constexpr std::array<const char*, 10> kLevelNames{
     "Level0", "Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9",
@@ -111,7 +109,7 @@ void CPayoutCycles::resetCycles()
         cycle.length = kCyclePlays;
         const auto turnover = static_cast<float>(m_context.shell().baseStake() * cycle.length);
         const auto budget = static_cast<float>(percent / 100.0 * turnover);
-        const auto reelShare = static_cast<std::int32_t>(std::trunc(budget) / 100.0 * 40.0);
+        const auto reelShare = static_cast<std::int32_t>(std::trunc(budget) / 100.0 * kReelBankPercent);
         cycle.reelBankStart = reelShare;
         cycle.reelBank = reelShare;
         cycle.featureBank = static_cast<std::int32_t>(budget - static_cast<float>(reelShare));
@@ -134,16 +132,16 @@ int CPayoutCycles::cyclePercentDone() const
 bool CPayoutCycles::featureDue()
 {
     const CycleRecord& cycle = current();
-    if (cycle.featureBank <= 500)
+    if (cycle.featureBank <= kFeatureDueBankAbove)
         return false;
     const int done = cyclePercentDone();
-    const int odds = kFeatureDueOdds[static_cast<std::size_t>(done / 10)];
+    const int odds = kFeatureDueOdds[static_cast<std::size_t>(done / kDueOddsBandPercent)];
     if (static_cast<int>(m_context.random(100)) >= odds)
         return false;
     if (odds == 100)
         return true;
     const int spent = percentSpent(cycle.featureBank, m_initial.cycles[static_cast<std::size_t>(currentIndex())].featureBank);
-    return done / 20 >= spent / 20;
+    return done / kFeaturePacingStepPercent >= spent / kFeaturePacingStepPercent;
 }
 
 bool CPayoutCycles::jackpotAllowed() const
@@ -151,7 +149,7 @@ bool CPayoutCycles::jackpotAllowed() const
     const CycleRecord& cycle = current();
     if (cycle.jackpotsLeft <= 0 || cycle.reelBank <= m_context.jackpotValue() || cycle.reelBankStart <= 0)
         return false;
-    return percentOf(cycle.reelBank, cycle.reelBankStart) > 25;
+    return percentOf(cycle.reelBank, cycle.reelBankStart) > kJackpotBankPercentAbove;
 }
 
 bool CPayoutCycles::reelWinDue(int winIndex)
@@ -159,13 +157,13 @@ bool CPayoutCycles::reelWinDue(int winIndex)
     if (winIndex == kRowJackpot)
         return jackpotAllowed();
     const CycleRecord& cycle = current();
-    if (cycle.reelBank < 50)
+    if (cycle.reelBank < kReelWinBankFloor)
         return false;
     const int done = cyclePercentDone();
-    const int odds = kReelWinDueOdds[static_cast<std::size_t>(done / 10)];
+    const int odds = kReelWinDueOdds[static_cast<std::size_t>(done / kDueOddsBandPercent)];
     if (static_cast<int>(m_context.random(100)) >= odds)
         return false;
-    return done / 6 >= percentSpent(cycle.reelBank, cycle.reelBankStart) / 6;
+    return done / kReelWinPacingStepPercent >= percentSpent(cycle.reelBank, cycle.reelBankStart) / kReelWinPacingStepPercent;
 }
 
 bool CPayoutCycles::canAfford(int amount, int winIndex) const

@@ -221,6 +221,8 @@ TEST(PlayFlowTest, ALineOfThreeCashSymbolsStartsTheFeatureAndIsNeverPaidAsAWin)
     const long reelWins = meter("Reel Winning Game");
     const long featureWins = meter("Feature Winning Game");
     const long allCash = meter("ReelWins", winRowName(kRowAllCash));
+    const long errors = meter("TrailWin-[Error]");
+    const long dodeVudu = meter("CashGrab", "Cash");
     harness.armReelWin(kRowAllCash);
     harness.tap(kStart);
     bool sawWin = false;
@@ -228,11 +230,13 @@ TEST(PlayFlowTest, ALineOfThreeCashSymbolsStartsTheFeatureAndIsNeverPaidAsAWin)
         sawWin = sawWin || harness.state() == PlayState::Win;
         return harness.state() == PlayState::FeatureAward;
     }, 20.0));
-    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 30.0)) << "the feature award";
+    ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 60.0)) << "the feature award";
     EXPECT_FALSE(sawWin);
     EXPECT_EQ(meter("Reel Winning Game"), reelWins);
     EXPECT_EQ(meter("Feature Winning Game"), featureWins + 1);
     EXPECT_EQ(meter("ReelWins", winRowName(kRowAllCash)), allCash);
-    // No trail offer stood behind it: the feature is Dode Vudu for 100, counted as an error.
-    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + 100);
+    // No trail offer stood behind it: the feature is Dode Vudu planned at 100, counted as an
+    // error, and the wallet gets the tile the wheel stopped on.
+    EXPECT_EQ(meter("TrailWin-[Error]"), errors + 1);
+    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + (meter("CashGrab", "Cash") - dodeVudu));
 }

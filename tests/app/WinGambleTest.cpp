@@ -120,6 +120,7 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
         SCOPED_TRACE(c.rung);
         const long before = harness.wallet().spendable;
         const long games = c.feature ? meter(c.feature, "Games") : 0;
+        const long cash = c.feature ? meter(c.feature, "Cash") : 0;
         const long exchanges = c.entry ? meter("Gamble", c.entry) : 0;
         ASSERT_TRUE(harness.playToDecision(c.rung));
         harness.tap(kExchange);
@@ -137,7 +138,8 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
         EXPECT_EQ(meter(c.feature, "Games"), games + 1);
         EXPECT_EQ(meter("Gamble", c.entry), exchanges + 1);
         EXPECT_GT(prize, 0);
-        EXPECT_EQ(harness.wallet().spendable, before - 50 + prize) << "the feature's prize, not the line's";
+        EXPECT_EQ(harness.wallet().spendable, before - 50 + (meter(c.feature, "Cash") - cash))
+            << "the feature's win, not the line's";
         EXPECT_FALSE(harness.game().game().exchange.taken) << "the award used the exchange up";
     }
 }

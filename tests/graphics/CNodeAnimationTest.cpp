@@ -232,3 +232,17 @@ TEST_F(AnimationTest, RemoveAnimationKindTakesTheIndexedOneWithIt)
         PlayAnimations(&node, -1, -1, 1);
     EXPECT_TRUE(node.animations().empty());
 }
+
+TEST_F(AnimationTest, AnimationsEndingTogetherAreAllRemovedHoweverMany)
+{
+    for (int count : {1, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        CNode2D node;
+        const Vec3 p{7, 7, 0};
+        for (int i = 0; i < count; ++i)
+            node.AddAnimation(CreateAnimation(kAnimMove, &p, &p, 1.0f, false, false, false, 1));   // end at once
+        node.AddAnimation(CreateAnimation(kAnimScale, 1.0f, 2.0f, 1.0f, false, false, false));
+        PlayAnimations(&node, -1, -1, 1);
+        EXPECT_EQ(node.animations().size(), 1u);
+    }
+}
