@@ -21,9 +21,10 @@ bool InCreditHalf::stepFrame()
     return m_machine->stepFrame();
 }
 
-// Sounds that loop through a play do not carry on into attract.
+// Sounds that loop through a play or a feature do not carry on into attract.
 void InCreditHalf::end()
 {
-    for (const char* name : { "Sound#ReelSpinning", "Sound#NudgeTune", "Sound#ReelGamble" })
+    for (const char* name : { "Sound#ReelSpinning", "Sound#NudgeTune", "Sound#ReelGamble", "Sound#Torbelle_Spin",
+                              "Sound#CashGrabMusic", "Sound#LootShootMusic", "Sound#TorbelleMusic" })
         stopSound(findSound(name));
 }
