@@ -12,7 +12,7 @@ CPlaySimulator::CPlaySimulator(const SimulatorOptions& options, IShellMoney* she
     , m_journal(JournalSetup::GameElements)
     , m_settings(kGameVariants)
     , m_shell(options.returnPercentage, options.baseStake)
-    , m_reels(kReelCount, ReelThread::None)
+    , m_reels(kReelCount, ReelThread::Instant)
     , m_context(m_record, m_reels, m_random, m_journal, m_settings, shell ? *shell : m_shell)
     , m_cycles(m_context)
     , m_outcome(m_context)
