@@ -143,8 +143,8 @@ void CPlaySimulator::payLine(const WinInfo& line)
         m_context.count(element, winRowName(nudgable.winIndex));
     }
     m_record.losingStreak = 0;
-    m_context.count("Winning Game");
-    m_context.count("Reel Winning Game");
+    m_context.count(m_winningGames);
+    m_context.count(m_reelWinningGames);
     m_cycles.awardWin(line.value, kAwardReel, line.winIndex);
     m_current.value = line.value;
     m_current.kind = PaidAs::Reel;
@@ -159,8 +159,8 @@ void CPlaySimulator::payFeature()
         m_context.count("TrailWin-Nudge[Taken]");
     else if (offers.trailWinDropIn.set)
         m_context.count("TrailWin-DropIn[Taken]");
-    m_context.count("Winning Game");
-    m_context.count("Feature Winning Game");
+    m_context.count(m_winningGames);
+    m_context.count(m_featureWinningGames);
 
     const FeatureChoice choice = chooseFeatureFromOffers(offers, m_cycles.scaledPence(kFallbackFeaturePrize));
     if (!choice.fromOffer)
@@ -222,7 +222,7 @@ SimulatedPlay CPlaySimulator::playOne()
     } else if (line.value > 0) {
         payLine(line);
     } else {
-        m_context.count("Losing Game");
+        m_context.count(m_losingGames);
         ++m_record.losingStreak;
     }
 
