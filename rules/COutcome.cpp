@@ -17,12 +17,7 @@ constexpr std::array<float, kReelCount> kDropInStartWindows{ 4.5f, 4.1f, 4.5f };
 
 int wrapStop(int stop)
 {
-    return ((stop % kStopsPerReel) + kStopsPerReel) % kStopsPerReel;
-}
-
-bool isSingleCashRow(int index)
-{
-    return index >= kRow50p && index <= kRow2Pound;
+    return OutcomeTables::wrapStop(stop);
 }
 
 } // namespace
@@ -32,47 +27,28 @@ COutcome::COutcome(RulesContext& context)
 {
 }
 
-bool COutcome::evaluateStops(const ReelStops& stops, WinInfo* out) const
+OutcomeTables::Line COutcome::lineAt(const ReelStops& stops) const
 {
-    const ReelCodes codes{ m_codes[0][static_cast<std::size_t>(wrapStop(stops[0]))],
-                           m_codes[1][static_cast<std::size_t>(wrapStop(stops[1]))],
-                           m_codes[2][static_cast<std::size_t>(wrapStop(stops[2]))] };
-    return evaluateCodes(m_context.playStake(), codes, out);
+    const int triple = OutcomeTables::tripleOf(stops.data());
+    const int stakeIndex = stakeIndexOf(m_context.playStake());
+    if (stakeIndex < 0)
+        return OutcomeTables::Line{ 0, m_tables.nudges(triple).lineNumbers, 0 };
+    return m_tables.line(stakeIndex, triple);
 }
 
 void COutcome::refreshTables()
 {
-    const unsigned version = m_context.reels().stripVersion();
-    if (version == m_tablesVersion)
-        return;
-    m_tablesVersion = version;
-    for (int r = 0; r < kReelCount; ++r)
-        for (int s = 0; s < kStopsPerReel; ++s)
-            m_codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = m_context.codeAt(r, s);
-    const WinPlan& rows = kWinPlans[0];   // the plans differ only in their prizes
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (int r = 0; r < kReelCount; ++r)
-            for (int s = 0; s < kStopsPerReel; ++s) {
-                Walk walk;
-                walk.numbers = numberAt(r, s);
-                while (walk.steps < kStopsPerReel && !rowHasSymbol(rows[row], symbolAt(r, s - walk.steps))) {
-                    ++walk.steps;
-                    walk.numbers += numberAt(r, s - walk.steps);
-                }
-                if (walk.steps == kStopsPerReel)
-                    walk.steps = kStopsPerReel + 1;   // the reel never shows the row
-                m_walks[row][static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = walk;
-            }
+    m_tables.refresh(m_context.reels());
 }
 
 int COutcome::numberAt(int reel, int stop) const
 {
-    return trailNumberOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
+    return m_tables.number(reel, stop);
 }
 
 int COutcome::symbolAt(int reel, int stop) const
 {
-    return symbolOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
+    return m_tables.symbol(reel, stop);
 }
 
 int COutcome::pickStop(int reel, int symbol)
@@ -86,7 +62,7 @@ int COutcome::pickStop(int reel, int symbol)
     // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
     for (;;) {
         const int stop = static_cast<int>(m_context.random(kStopsPerReel));
-        const int code = m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(stop)];
+        const int code = m_tables.code(reel, stop);
         if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < kTrailFull || trail >= kTrailFull))
             return stop;
     }
@@ -170,9 +146,9 @@ bool COutcome::placeWin(int winIndex, bool checkTrail)
                 placeRowOnReel(row, winIndex, r, symbols);
             }
         }
-        WinInfo line;
         // A losing line also reports win index 0, so the line must win as well.
-        if (!evaluateStops(targets, &line) || line.winIndex != winIndex)
+        const OutcomeTables::Line line = lineAt(targets);
+        if (line.value <= 0 || line.winIndex != winIndex)
             continue;
         if (!checkTrail || trailCheckPasses(targets))
             return true;
@@ -187,9 +163,16 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
                                  : m_context.currentStops();
     const int stake = m_context.playStake();
     const WinPlan* plan = winPlanFor(stake);
+    // Every row of a plan pays, so a win is in reach exactly when the fewest nudges to any row are.
+    const bool inReach = plan && m_tables.nudges(OutcomeTables::tripleOf(from.data())).fewestToWin <= maxNudges;
+    if (!out || !inReach) {
+        if (out)
+            *out = WinInfo{};
+        return inReach;
+    }
     int bestRow = -1;
     int bestValue = 0;
-    for (std::size_t i = 0; plan && i < plan->size(); ++i) {
+    for (std::size_t i = 0; i < plan->size(); ++i) {
         const int value = rowValue((*plan)[i], stake);
         if (value <= bestValue)
             continue;   // only a strictly greater value replaces
@@ -197,18 +180,14 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
         int totalSteps = 0;
         for (int r = 0; r < kReelCount; ++r)
             if (!isSingleCashRow(index) || r == index - kRow50p)
-                totalSteps += m_walks[i][static_cast<std::size_t>(r)][static_cast<std::size_t>(from[static_cast<std::size_t>(r)])].steps;
+                totalSteps += m_tables.walk(index, r, from[static_cast<std::size_t>(r)]).steps;
         if (totalSteps > maxNudges)
             continue;
         bestRow = index;
         bestValue = value;
     }
-    if (out) {
-        *out = WinInfo{};
-        if (bestRow >= 0)
-            *out = nudgeWinInfo(bestRow, bestValue, from);
-    }
-    return bestValue > 0;
+    *out = nudgeWinInfo(bestRow, bestValue, from);
+    return true;
 }
 
 WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const
@@ -222,7 +201,7 @@ WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) c
         int steps = 0;
         int numbers = numberAt(r, from[reel]);
         if (!isSingleCashRow(rowIndex) || r == rowIndex - kRow50p) {
-            const Walk& walk = m_walks[static_cast<std::size_t>(rowIndex)][reel][static_cast<std::size_t>(from[reel])];
+            const OutcomeTables::Walk& walk = m_tables.walk(rowIndex, r, from[reel]);
             steps = walk.steps;
             numbers = walk.numbers;
         }
@@ -237,37 +216,26 @@ WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) c
 int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
 {
     refreshTables();
-    int best = 0;
-    for (const NudgeShare& share : nudgeCompositions(n)) {
-        int sum = 0;
-        for (int r = 0; r < kReelCount; ++r)
-            for (int k = includeLine ? 0 : 1; k <= share[static_cast<std::size_t>(r)]; ++k)
-                sum += numberAt(r, stops[r] - k);
-        if (sum > best)
-            best = sum;
-    }
-    return best;
+    if (n < 1 || n > kMostNudges)
+        return 0;   // no sharing of that many nudges
+    const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops));
+    return (includeLine ? facts.lineNumbers : 0) + facts.mostTrail[static_cast<std::size_t>(n - 1)];
 }
 
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
     refreshTables();
-    // The line's own numbers are on the trail before the first nudge.
-    int trail = m_context.record().trail.position;
-    for (int r = 0; r < kReelCount; ++r)
-        trail += numberAt(r, stops[r]);
-    for (int k = 1; k <= n; ++k) {
-        for (const NudgeShare& share : nudgeCompositions(k)) {
-            int running = trail;
-            for (int r = 0; r < kReelCount; ++r)
-                for (int j = 1; j <= share[static_cast<std::size_t>(r)]; ++j) {
-                    running += numberAt(r, stops[r] - j);
-                    if (running == kTrailBonusPosition)
-                        return true;
-                }
-        }
-    }
-    return false;
+    if (n < 1)
+        return false;
+    // The line's own numbers are on the trail before the first nudge; the nudges must then bring
+    // in exactly the rest. Numbers are never negative, so a trail past 4 never comes back to it.
+    const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops));
+    const int needed = kTrailBonusPosition - m_context.record().trail.position - facts.lineNumbers;
+    if (needed < 0)
+        return false;
+    if (needed < kPassedSums)
+        return (facts.passedSums[static_cast<std::size_t>(std::min(n, kMostNudges) - 1)] >> needed) & 1u;
+    return m_tables.forEachPassedSum(stops, 1, n, [needed](int sum) { return sum == needed; });
 }
 
 void COutcome::sendReels(const ReelStops& targets)
@@ -381,10 +349,9 @@ bool COutcome::tryReelDropIn()
         do reel = static_cast<int>(m_context.random(3));
         while (reels.isHeld(reel));
         nearMiss[static_cast<std::size_t>(reel)] = wrapStop(nearMiss[static_cast<std::size_t>(reel)] + distance);
-        WinInfo line;
-        const bool wins = evaluateStops(nearMiss, &line);
-        const int total = record.trail.position + line.totalNumber;
-        if (wins || total >= kTrailFull || total == kTrailBonusPosition)
+        const OutcomeTables::Line line = lineAt(nearMiss);
+        const int total = record.trail.position + line.numbers;
+        if (line.value > 0 || total >= kTrailFull || total == kTrailBonusPosition)
             continue;
         reels.setBounce(0.1f, 1.0f, reel);
         sendReels(nearMiss);
@@ -433,7 +400,7 @@ bool COutcome::tryNudgable()
             copy[static_cast<std::size_t>(reel)] = wrapStop(copy[static_cast<std::size_t>(reel)] + 1);
         }
         findNudgeWin(copy.data(), n, &spin.nudgeTarget);
-        const bool wins = evaluateStops(copy, nullptr);
+        const bool wins = lineAt(copy).value > 0;
         const int maxTrail = maxTrailWithNudges(copy.data(), n, true);
         const bool hitsFour = trailHitsFourWithNudges(copy.data(), n);
         if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= kTrailFull || hitsFour)
@@ -493,13 +460,13 @@ COutcome::Next COutcome::honourOffer()
     return Next::Search;
 }
 
-bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
+bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
 {
     PlayRecord& record = m_context.record();
     OfferRecords& offers = record.offers;
     SpinState& spin = record.spin;
     const int trail = record.trail.position;
-    const int t = trail + line.totalNumber;
+    const int t = trail + lineNumbers;
     if (t == kTrailBonusPosition)
         return offers.trailFour.set;
     if (offers.freeNudges) {
@@ -524,7 +491,7 @@ bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
         spin.nudgeCount = n;
         return true;
     }
-    if (offers.trailWinHold.set && line.totalNumber >= 1)
+    if (offers.trailWinHold.set && lineNumbers >= 1)
         return true;
     return t < kTrailFull;
 }
@@ -546,10 +513,10 @@ void COutcome::freeSearch()
     for (int attempt = 0; attempt < kFreeSearchTries; ++attempt) {
         for (int r = 0; r < kReelCount; ++r)
             stops[static_cast<std::size_t>(r)] = reels.isHeld(r) ? reels.stopOf(r) : static_cast<int>(m_context.random(kStopsPerReel));
-        WinInfo line;
-        if (evaluateStops(stops, &line))
+        const OutcomeTables::Line line = lineAt(stops);
+        if (line.value > 0)
             continue;
-        if (acceptFree(stops, line)) {
+        if (acceptFree(stops, line.numbers)) {
             sendReels(stops);
             return;
         }

@@ -2,13 +2,12 @@
 // or by a search for a losing position that respects the trail, and the searches around it.
 #pragma once
 
+#include "rules/OutcomeTables.h"
 #include "rules/WinPlan.h"
 
 #include <array>
 
 class RulesContext;
-
-using ReelStops = std::array<int, kReelCount>;
 
 class COutcome {
 public:
@@ -34,14 +33,9 @@ public:
 private:
     enum class Next { Done, Search };
 
-    /// How far back a reel must be nudged to show a row, and the trail numbers passed.
-    struct Walk {
-        int steps = 0;
-        int numbers = 0;
-    };
-
     void refreshTables();
-    bool evaluateStops(const ReelStops& stops, WinInfo* out) const;
+    /// The line the stops show at the play stake, from the tables (a loss at a stake of no plan).
+    OutcomeTables::Line lineAt(const ReelStops& stops) const;
     WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;
@@ -55,13 +49,10 @@ private:
     bool trailOfferPlansFeature() const;
     bool trailCheckPasses(const ReelStops& stops) const;
     void freeSearch();
-    bool acceptFree(const ReelStops& stops, const WinInfo& line);
+    bool acceptFree(const ReelStops& stops, int lineNumbers);
     void failSafeStops(ReelStops& stops);
     void sendReels(const ReelStops& targets);
 
     RulesContext& m_context;
-    // Copies of the strips and walks over them, rebuilt whenever the reel set's strips change.
-    unsigned m_tablesVersion = ~0u;
-    std::array<std::array<int, kStopsPerReel>, kReelCount> m_codes{};
-    std::array<std::array<std::array<Walk, kStopsPerReel>, kReelCount>, kWinRows> m_walks{};
+    OutcomeTables m_tables;   // rebuilt whenever the reel set's strips change
 };

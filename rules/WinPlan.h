@@ -137,6 +137,8 @@ constexpr bool rowHasSymbol(const WinPlanEntry& row, int symbol)
         if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
     return false;
 }
+/// The rows of one cash symbol, which only their own reel (winIndex - kRow50p) must show.
+constexpr bool isSingleCashRow(int winIndex) { return winIndex >= kRow50p && winIndex <= kRow2Pound; }
 /// The row's name, the same at every stake; null outside 0..11.
 const char* winRowName(int winIndex);
 
