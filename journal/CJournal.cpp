@@ -236,7 +236,7 @@ void CJournal::resolve(JournalMeter& meter) const
         meter.entryIndex = findEntryIndex(m_elements[static_cast<std::size_t>(meter.elementIndex)], meter.entry);
 }
 
-int CJournal::update(JournalOp op, JournalMeter& meter, std::int32_t value)
+int CJournal::updateMeter(JournalOp op, JournalMeter& meter, std::int32_t value)
 {
     if (meter.journal != this || meter.entryIndex < 0) {
         // Not found yet: the update by name makes the entry, and the meter then finds it.

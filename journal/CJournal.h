@@ -70,7 +70,8 @@ public:
     /// first use. Add also adds to the total, so a total is the sum of everything added.
     int update(JournalOp op, const char* element, const char* entry, std::int32_t value);
 
-    /// update() of the meter's names, without the lookups once they have found the meter.
+    /// update() of the meter's names, without the lookups once they have found the meter; an
+    /// addition to a found meter is inline.
     int update(JournalOp op, JournalMeter& meter, std::int32_t value);
     bool count(JournalMeter& meter) { return update(JournalOp::Add, meter, 1) != 0; }
     bool add(JournalMeter& meter, std::int32_t amount) { return update(JournalOp::Add, meter, amount) != 0; }
@@ -124,6 +125,8 @@ private:
     int findEntryIndex(int elementIndex, const char* entry) const;
     int findEntryIndex(const JournalElement& element, std::string_view entry) const;
     void resolve(JournalMeter& meter) const;
+    /// Any operation on a meter, looking it up first while it has not been found.
+    int updateMeter(JournalOp op, JournalMeter& meter, std::int32_t value);
     void apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value);
 
     std::vector<JournalElement> m_elements;
@@ -136,3 +139,19 @@ private:
     mutable std::array<CacheSlot, kCacheSlots> m_elementCache;
     mutable std::array<CacheSlot, kCacheSlots> m_entryCache;
 };
+
+inline int CJournal::update(JournalOp op, JournalMeter& meter, std::int32_t value)
+{
+    if (op != JournalOp::Add || meter.journal != this || meter.entryIndex < 0)
+        return updateMeter(op, meter, value);
+    // Meters wrap at 32 bits, as the file holds them.
+    const auto add = [value](std::int32_t& counter) {
+        counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(value));
+    };
+    m_changed = true;
+    JournalElement& element = m_elements[static_cast<std::size_t>(meter.elementIndex)];
+    add(element.entries.front().value);
+    if (meter.entryIndex > 0)
+        add(element.entries[static_cast<std::size_t>(meter.entryIndex)].value);
+    return 1;
+}

@@ -205,12 +205,15 @@ void COffers::offerPairHeldAgain(WinInfo& pair)
 void COffers::offerTrailFour(int base)
 {
     PlayRecord& record = m_context.record();
+    std::array<int, kReelCount> numbers{};
+    for (int r = 0; r < kReelCount; ++r)
+        numbers[static_cast<std::size_t>(r)] = trailNumberOf(m_context.codeAt(r, -1));
     bool four = false;
     for (int set : kTrailFourSets) {
         int total = base;
         for (int r = 0; r < kReelCount; ++r)
             if (set & (1 << r))
-                total += trailNumberOf(m_context.codeAt(r, -1));
+                total += numbers[static_cast<std::size_t>(r)];
         if (total == kTrailBonusPosition)
             four = true;
     }

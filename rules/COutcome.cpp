@@ -29,8 +29,12 @@ COutcome::COutcome(RulesContext& context)
 
 OutcomeTables::Line COutcome::lineAt(const ReelStops& stops) const
 {
+    return lineAt(stops, stakeIndexOf(m_context.playStake()));
+}
+
+OutcomeTables::Line COutcome::lineAt(const ReelStops& stops, int stakeIndex) const
+{
     const int triple = OutcomeTables::tripleOf(stops.data());
-    const int stakeIndex = stakeIndexOf(m_context.playStake());
     if (stakeIndex < 0)
         return OutcomeTables::Line{ 0, m_tables.nudges(triple).lineNumbers, 0 };
     return m_tables.line(stakeIndex, triple);
@@ -508,12 +512,21 @@ void COutcome::failSafeStops(ReelStops& stops)
 
 void COutcome::freeSearch()
 {
+    // Held reels keep their stops; the others draw one each try, reel by reel.
     ReelSet& reels = m_context.reels();
+    std::array<bool, kReelCount> held{};
     ReelStops stops{};
+    for (int r = 0; r < kReelCount; ++r) {
+        held[static_cast<std::size_t>(r)] = reels.isHeld(r);
+        if (held[static_cast<std::size_t>(r)])
+            stops[static_cast<std::size_t>(r)] = reels.stopOf(r);
+    }
+    const int stakeIndex = stakeIndexOf(m_context.playStake());
     for (int attempt = 0; attempt < kFreeSearchTries; ++attempt) {
         for (int r = 0; r < kReelCount; ++r)
-            stops[static_cast<std::size_t>(r)] = reels.isHeld(r) ? reels.stopOf(r) : static_cast<int>(m_context.random(kStopsPerReel));
-        const OutcomeTables::Line line = lineAt(stops);
+            if (!held[static_cast<std::size_t>(r)])
+                stops[static_cast<std::size_t>(r)] = static_cast<int>(m_context.random(kStopsPerReel));
+        const OutcomeTables::Line line = lineAt(stops, stakeIndex);
         if (line.value > 0)
             continue;
         if (acceptFree(stops, line.numbers)) {

@@ -36,6 +36,7 @@ private:
     void refreshTables();
     /// The line the stops show at the play stake, from the tables (a loss at a stake of no plan).
     OutcomeTables::Line lineAt(const ReelStops& stops) const;
+    OutcomeTables::Line lineAt(const ReelStops& stops, int stakeIndex) const;
     WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;

@@ -9,26 +9,20 @@
 
 namespace {
 
-/// stop brought into 0..length-1, counting backwards from the end for a negative stop.
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop. Stops
+/// within a turn either way are wrapped without a division, which costs more than the tests.
 int wrapStop(int stop, int length)
 {
+    if (stop >= 0 && stop < length)
+        return stop;
+    if (stop < 0 && stop >= -length)
+        return stop + length;
+    if (stop >= length && stop - length < length)
+        return stop - length;
     return ((stop % length) + length) % length;
 }
 
 } // namespace
-
-ReelSet::QueueLock::QueueLock(const ReelSet& reels)
-    : m_mutex(reels.m_threaded ? &reels.m_queueMutex : nullptr)
-{
-    if (m_mutex)
-        m_mutex->lock();
-}
-
-ReelSet::QueueLock::~QueueLock()
-{
-    if (m_mutex)
-        m_mutex->unlock();
-}
 
 ReelSet::ReelSet(int count, ReelThread thread)
     : m_count(count > 0 ? count : 0)
@@ -294,12 +288,6 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
 bool ReelSet::addMotionLocked(int reel, int steps, float speed)
 {
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    float seconds = speed;
-    if (speed < 0.0f)
-        seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
-    int ticks = static_cast<int>(seconds * m_ticksPerSecond);
-    if (ticks < 1)
-        ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
     const float kind = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
     float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
     wrapInto(r, target);
@@ -313,6 +301,12 @@ bool ReelSet::addMotionLocked(int reel, int steps, float speed)
     if (m_instant) {
         queueInstant(r, kind, target);
     } else {
+        float seconds = speed;
+        if (speed < 0.0f)
+            seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
+        int ticks = static_cast<int>(seconds * m_ticksPerSecond);
+        if (ticks < 1)
+            ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
         // The record is built in place at the end of the reel's queue.
         float* record = beginRecord(r, ticks);
         std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
@@ -337,11 +331,16 @@ bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
     return addBounceLocked(reel, amplitude, seconds, fromStop);
 }
 
+int ReelSet::bounceTicks(float seconds) const
+{
+    const int ticks = static_cast<int>(m_ticksPerSecond * seconds);
+    return ticks - ticks % 4;
+}
+
 bool ReelSet::addBounceLocked(int reel, float amplitude, float seconds, int fromStop)
 {
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    int ticks = static_cast<int>(m_ticksPerSecond * seconds);
-    ticks -= ticks % 4;
+    const int ticks = bounceTicks(seconds);
     if (ticks < 4)
         return false;
     const float start = fromStop >= 0 ? static_cast<float>(fromStop) : r.position.load(std::memory_order_acquire);
@@ -383,7 +382,7 @@ int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) cons
     const int target = wrapStop(targetStop, length);
     const int stop = wrapStop(stopOf(reel) + dir * minSteps, length);
     const int remaining = dir < 0 ? stop - target : target - stop;   // single stops after the jump
-    return minSteps + (remaining + length) % length;
+    return minSteps + wrapStop(remaining, length);
 }
 
 int ReelSet::findSymbol(int value, int mask, int reel, int direction, int minSteps) const

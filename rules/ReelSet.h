@@ -135,6 +135,8 @@ private:
 
     bool addMotionLocked(int reel, int steps, float speed);
     bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
+    /// A bounce's ticks: whole wobbles of four.
+    int bounceTicks(float seconds) const;
     bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
@@ -172,7 +174,20 @@ private:
     std::jthread m_thread;
 };
 
-// The hot reads of the rules' searches, inline.
+// The hot reads of the rules' searches and the queue lock, inline.
+
+inline ReelSet::QueueLock::QueueLock(const ReelSet& reels)
+    : m_mutex(reels.m_threaded ? &reels.m_queueMutex : nullptr)
+{
+    if (m_mutex)
+        m_mutex->lock();
+}
+
+inline ReelSet::QueueLock::~QueueLock()
+{
+    if (m_mutex)
+        m_mutex->unlock();
+}
 
 inline int ReelSet::codeAt(int reel, int stop) const
 {

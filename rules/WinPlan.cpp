@@ -14,6 +14,17 @@ constexpr std::array<unsigned, kWinRows> makeRowSymbolMasks()
 }
 constexpr std::array<unsigned, kWinRows> kRowSymbolMasks = makeRowSymbolMasks();
 
+/// Per row, the symbol each reel reports when it takes part in the row's win.
+constexpr std::array<std::array<int, kReelCount>, kWinRows> makeRowReelSymbols()
+{
+    std::array<std::array<int, kReelCount>, kWinRows> symbols{};
+    for (std::size_t i = 0; i < kWinRows; ++i)
+        for (int r = 0; r < kReelCount; ++r)
+            symbols[i][static_cast<std::size_t>(r)] = kWinPlans[0][i].symbols[static_cast<std::size_t>(r % kWinPlans[0][i].count)];
+    return symbols;
+}
+constexpr std::array<std::array<int, kReelCount>, kWinRows> kRowReelSymbols = makeRowReelSymbols();
+
 struct LineOutcome {
     int value = 0;
     int winIndex = 0;
@@ -98,29 +109,30 @@ const char* winRowName(int winIndex)
 
 bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
 {
-    WinInfo result;
     const int planIndex = stakeIndexOf(stake);
     const std::array<int, kReelCount> symbols{ symbolOf(codes[0]), symbolOf(codes[1]), symbolOf(codes[2]) };
+    LineOutcome best;
     if (planIndex >= 0) {
         const bool known = symbols[0] < kSymbolIds && symbols[1] < kSymbolIds && symbols[2] < kSymbolIds;
-        const LineOutcome best = known ? lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
-                                       : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
-        if (best.value > 0) {
-            const WinPlanEntry& row = kWinPlans[static_cast<std::size_t>(planIndex)][static_cast<std::size_t>(best.winIndex)];
-            result.value = best.value;
-            result.winIndex = best.winIndex;
-            for (int r = 0; r < kReelCount; ++r)
-                result.symbol[static_cast<std::size_t>(r)] =
-                    (best.matchedReels >> r) & 1u ? row.symbols[static_cast<std::size_t>(r % row.count)] : 0;
-        }
+        best = known ? lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
+                     : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
+    }
+    if (!out)
+        return best.value > 0;
+    WinInfo& result = *out;
+    result = WinInfo{};
+    if (best.value > 0) {
+        result.value = best.value;
+        result.winIndex = best.winIndex;
+        for (int r = 0; r < kReelCount; ++r)
+            result.symbol[static_cast<std::size_t>(r)] =
+                (best.matchedReels >> r) & 1u ? kRowReelSymbols[static_cast<std::size_t>(best.winIndex)][static_cast<std::size_t>(r)] : 0;
     }
     for (int r = 0; r < kReelCount; ++r) {
         result.number[static_cast<std::size_t>(r)] = trailNumberOf(codes[static_cast<std::size_t>(r)]);
         result.totalNumber += result.number[static_cast<std::size_t>(r)];
     }
-    if (out)
-        *out = result;
-    return result.value > 0;
+    return best.value > 0;
 }
 
 bool findPairWin(int stake, WinInfo* out, int codeA, int codeB)
