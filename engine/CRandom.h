@@ -18,7 +18,7 @@ public:
     /// random(100) < percent.
     bool chance(int percent) { return static_cast<int>(random(100)) < percent; }
 
-    /// One step of the generator: 16807 * state mod (2^31 - 1) in 32-bit arithmetic.
+    /// One step of the generator: 16807 * state mod (2^31 - 1).
     static std::uint32_t next(std::uint32_t state);
 
 private:
@@ -28,14 +28,14 @@ private:
 // The draws are inline: the rules draw dozens of times a play, mostly over a constant range,
 // which then costs no division.
 
-/// Carta's partial products: 16807 * state as two 16-bit halves, folded back modulo 2^31 - 1.
+/// The 64-bit product folded twice modulo 2^31 - 1 (2^31 is 1 there). For every 32-bit state
+/// this gives what the generator's 32-bit form has always given (Carta's partial products,
+/// 16807 * low half plus 16807 * high half folded in), with fewer operations.
 inline std::uint32_t CRandom::next(std::uint32_t state)
 {
-    std::uint32_t lo = 16807u * (state & 0xFFFFu);
-    const std::uint32_t hi = 16807u * (state >> 16);
-    lo += (hi & 0x7FFFu) << 16;
-    lo += hi >> 15;
-    return (lo & 0x7FFFFFFFu) + (lo >> 31);
+    const std::uint64_t product = std::uint64_t{ state } * 16807u;
+    const std::uint64_t folded = (product & 0x7FFFFFFFu) + (product >> 31);
+    return static_cast<std::uint32_t>((folded & 0x7FFFFFFFu) + (folded >> 31));
 }
 
 inline std::uint32_t CRandom::random(std::uint32_t n)
