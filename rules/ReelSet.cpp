@@ -9,17 +9,15 @@
 
 namespace {
 
-/// stop brought into 0..length-1, counting backwards from the end for a negative stop. Stops
-/// within a turn either way are wrapped without a division, which costs more than the tests.
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop. A stop
+/// within a turn either way is wrapped without a division, and without a branch on the stop,
+/// which the searches cannot foresee.
 int wrapStop(int stop, int length)
 {
-    if (stop >= 0 && stop < length)
-        return stop;
-    if (stop < 0 && stop >= -length)
-        return stop + length;
-    if (stop >= length && stop - length < length)
-        return stop - length;
-    return ((stop % length) + length) % length;
+    if (stop < -length || stop - length >= length)
+        return ((stop % length) + length) % length;
+    stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
+    return stop - (length & -static_cast<int>(stop >= length));
 }
 
 } // namespace
