@@ -226,6 +226,14 @@ int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
     return (includeLine ? facts.lineNumbers : 0) + facts.mostTrail[static_cast<std::size_t>(n - 1)];
 }
 
+int COutcome::mostTrailReel(const int* stops, int n)
+{
+    refreshTables();
+    if (n < 1 || n > kMostNudges)
+        return 0;
+    return m_tables.nudges(OutcomeTables::tripleOf(stops)).mostTrailReel[static_cast<std::size_t>(n - 1)];
+}
+
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
     refreshTables();

@@ -2,8 +2,6 @@
 #include "rules/CPlaySimulator.h"
 
 #include "rules/GameReels.h"
-#include "rules/NudgeCompositions.h"
-#include "rules/ReelStrips.h"
 #include "rules/TrailRules.h"
 
 CPlaySimulator::CPlaySimulator(const SimulatorOptions& options, IShellMoney* shell)
@@ -62,28 +60,6 @@ void CPlaySimulator::nudgeReel(int reel)
     countReelStop(m_record, reel, m_reels.codeAt(reel, -1));
 }
 
-int CPlaySimulator::bestTrailReel(int n)
-{
-    const ReelStops stops = m_context.currentStops();
-    int best = -1;
-    int bestReel = 0;
-    for (const NudgeShare& share : nudgeCompositions(n)) {
-        int sum = 0;
-        for (int r = 0; r < kReelCount; ++r)
-            for (int k = 1; k <= share[static_cast<std::size_t>(r)]; ++k)
-                sum += trailNumberOf(m_reels.codeAt(r, ((stops[static_cast<std::size_t>(r)] - k) % kStopsPerReel + kStopsPerReel) % kStopsPerReel));
-        if (sum <= best)
-            continue;
-        best = sum;
-        for (int r = 0; r < kReelCount; ++r)
-            if (share[static_cast<std::size_t>(r)] > 0) {
-                bestReel = r;
-                break;
-            }
-    }
-    return bestReel;
-}
-
 void CPlaySimulator::takeNudges()
 {
     SpinState& spin = m_record.spin;
@@ -113,7 +89,7 @@ void CPlaySimulator::takeNudges()
                 if (hint.value > 0 && hint.nudges[static_cast<std::size_t>(r)] > 0)
                     reel = r;
             if (reel < 0)
-                reel = bestTrailReel(spin.nudgeCount);
+                reel = m_outcome.mostTrailReel(m_context.currentStops().data(), spin.nudgeCount);
             nudgeReel(reel);
             --spin.nudgeCount;
         }

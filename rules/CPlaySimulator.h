@@ -69,7 +69,6 @@ private:
     void startNewPlay();
     void takeNudges();
     void nudgeReel(int reel);
-    int bestTrailReel(int n);
     void payLine(const WinInfo& line);
     void payFeature();
     void finishCycleFigures(bool cycleEnded);

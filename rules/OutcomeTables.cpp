@@ -65,11 +65,18 @@ void OutcomeTables::buildTriple(const int* stops)
     }
     unsigned passed = 0;
     for (int n = 1; n <= kMostNudges; ++n) {
-        int most = 0;
-        for (const NudgeShare& share : nudgeCompositions(n))
-            most = std::max(most, back[0][static_cast<std::size_t>(share[0])] + back[1][static_cast<std::size_t>(share[1])] +
-                                      back[2][static_cast<std::size_t>(share[2])]);
+        int most = -1;
+        int mostReel = 0;
+        for (const NudgeShare& share : nudgeCompositions(n)) {
+            const int sum = back[0][static_cast<std::size_t>(share[0])] + back[1][static_cast<std::size_t>(share[1])] +
+                            back[2][static_cast<std::size_t>(share[2])];
+            if (sum <= most)
+                continue;   // only more replaces: the first sharing of the most is kept
+            most = sum;
+            mostReel = share[0] > 0 ? 0 : share[1] > 0 ? 1 : 2;
+        }
         facts.mostTrail[static_cast<std::size_t>(n - 1)] = static_cast<std::uint16_t>(most);
+        facts.mostTrailReel[static_cast<std::size_t>(n - 1)] = static_cast<std::uint8_t>(mostReel);
         forEachPassedSum(stops, n, n, [&passed](int sum) {
             if (sum >= 0 && sum < kPassedSums)
                 passed |= 1u << sum;

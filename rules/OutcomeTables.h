@@ -36,8 +36,10 @@ public:
     /// back by its share, reel 0 first, stop by stop.
     struct Nudges {
         std::uint16_t lineNumbers = 0;
-        /// Per n: the most trail numbers a sharing of n nudges brings in (the line's left out).
+        /// Per n: the most trail numbers a sharing of n nudges brings in (the line's left out),
+        /// and the first reel the first sharing that brings them nudges.
         std::array<std::uint16_t, kMostNudges> mostTrail{};
+        std::array<std::uint8_t, kMostNudges> mostTrailReel{};
         /// The fewest nudges (the walks' steps) that bring some win row onto the line.
         std::uint8_t fewestToWin = 0;
         /// Per n: bit p set when some sharing of 1 to n nudges passes p trail numbers after its

@@ -245,17 +245,24 @@ int walkedNumber(const Strips& strips, int reel, int stop)
     return trailNumberOf(strips[static_cast<std::size_t>(reel)][static_cast<std::size_t>(((stop % 16) + 16) % 16)]);
 }
 
-int walkedMostTrail(const Strips& strips, const int* stops, int n, bool includeLine)
+/// The most trail numbers a sharing of n nudges brings, and the first reel nudged by the first
+/// sharing that brings them.
+std::pair<int, int> walkedMostTrail(const Strips& strips, const int* stops, int n, bool includeLine)
 {
     int best = 0;
+    int firstReel = 0;
+    bool first = true;
     for (const NudgeShare& share : nudgeCompositions(n)) {
         int sum = 0;
         for (int r = 0; r < kReelCount; ++r)
             for (int k = includeLine ? 0 : 1; k <= share[static_cast<std::size_t>(r)]; ++k)
                 sum += walkedNumber(strips, r, stops[r] - k);
-        best = std::max(best, sum);
+        if (first || sum > best)
+            firstReel = share[0] > 0 ? 0 : share[1] > 0 ? 1 : 2;
+        best = first ? sum : std::max(best, sum);
+        first = false;
     }
-    return best;
+    return { best, firstReel };
 }
 
 bool walkedHitsFour(const Strips& strips, int trail, const int* stops, int n)
@@ -315,8 +322,9 @@ TEST_F(OutcomeTest, EveryStopTripleAnswersTheNudgeSearchesAsTheWalksDo)
             const int stops[3] = { triple / 256, triple / 16 % 16 + 16, triple % 16 - 16 };   // unwrapped, as callers may pass
             SCOPED_TRACE(testing::Message() << "stops " << stops[0] << ", " << stops[1] << ", " << stops[2]);
             for (int n = 0; n <= 5; ++n) {
-                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, false), walkedMostTrail(*strips, stops, n, false)) << n;
-                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, true), walkedMostTrail(*strips, stops, n, true)) << n;
+                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, false), walkedMostTrail(*strips, stops, n, false).first) << n;
+                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, true), walkedMostTrail(*strips, stops, n, true).first) << n;
+                ASSERT_EQ(outcome.mostTrailReel(stops, n), walkedMostTrail(*strips, stops, n, false).second) << n;
                 WinInfo found;
                 const bool reach = walkedWinInReach(*strips, stops, n);
                 ASSERT_EQ(outcome.findNudgeWin(stops, n, nullptr), reach) << n;
