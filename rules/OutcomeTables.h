@@ -14,6 +14,7 @@ class ReelSet;
 using ReelStops = std::array<int, kReelCount>;
 
 inline constexpr int kStopTriples = kStopsPerReel * kStopsPerReel * kStopsPerReel;
+static_assert((kStopsPerReel & (kStopsPerReel - 1)) == 0, "stops wrap by their low bits");
 /// The nudge counts the triples' nudge facts cover, 1 to this.
 inline constexpr int kMostNudges = 4;
 /// The trail sums a triple's nudges are followed to: the trail stands on 4 from no lower than -3.
@@ -76,7 +77,9 @@ public:
     template <typename F>
     bool forEachPassedSum(const int* stops, int first, int last, F&& passed) const;
 
-    static constexpr int wrapStop(int stop) { return ((stop % kStopsPerReel) + kStopsPerReel) % kStopsPerReel; }
+    /// stop brought into 0..15, counting backwards from the end for a negative stop: with 16
+    /// stops a reel, the low bits of the two's complement stop.
+    static constexpr int wrapStop(int stop) { return stop & (kStopsPerReel - 1); }
 
 private:
     void buildWalks();
