@@ -167,8 +167,7 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
                                  : m_context.currentStops();
     const int stake = m_context.playStake();
     const WinPlan* plan = winPlanFor(stake);
-    // Every row of a plan pays, so a win is in reach exactly when the fewest nudges to any row are.
-    const bool inReach = plan && m_tables.nudges(OutcomeTables::tripleOf(from.data())).fewestToWin <= maxNudges;
+    const bool inReach = winInReach(m_tables.nudges(OutcomeTables::tripleOf(from.data())), maxNudges);
     if (!out || !inReach) {
         if (out)
             *out = WinInfo{};
@@ -237,11 +236,21 @@ int COutcome::mostTrailReel(const int* stops, int n)
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
     refreshTables();
+    return passesFour(m_tables.nudges(OutcomeTables::tripleOf(stops)), stops, n);
+}
+
+bool COutcome::winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const
+{
+    // Every row of a plan pays, so a win is in reach exactly when the fewest nudges to any row are.
+    return winPlanFor(m_context.playStake()) && facts.fewestToWin <= maxNudges;
+}
+
+bool COutcome::passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const
+{
     if (n < 1)
         return false;
     // The line's own numbers are on the trail before the first nudge; the nudges must then bring
     // in exactly the rest. Numbers are never negative, so a trail past 4 never comes back to it.
-    const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops));
     const int needed = kTrailBonusPosition - m_context.record().trail.position - facts.lineNumbers;
     if (needed < 0)
         return false;
@@ -481,14 +490,17 @@ bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
     const int t = trail + lineNumbers;
     if (t == kTrailBonusPosition)
         return offers.trailFour.set;
+    // The nudge searches, answered from the stops' triple: n is 1 to 4, maxTrailWithNudges'
+    // line numbers and most trail.
     if (offers.freeNudges) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        if (findNudgeWin(stops.data(), n, nullptr))
+        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
+        if (winInReach(facts, n))
             return false;
-        const int reach = trail + maxTrailWithNudges(stops.data(), n, true);
+        const int reach = trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)];
         if (reach >= kTrailFull || reach == kTrailBonusPosition)
             return false;
-        if (trailHitsFourWithNudges(stops.data(), n) && !offers.trailFour.set)
+        if (passesFour(facts, stops.data(), n) && !offers.trailFour.set)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;
@@ -497,7 +509,8 @@ bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
     }
     if (offers.trailWinNudge.set) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        if (findNudgeWin(stops.data(), n, nullptr) || trail + maxTrailWithNudges(stops.data(), n, true) < kTrailFull)
+        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
+        if (winInReach(facts, n) || trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)] < kTrailFull)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;

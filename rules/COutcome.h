@@ -54,6 +54,9 @@ private:
     bool trailCheckPasses(const ReelStops& stops) const;
     void freeSearch();
     bool acceptFree(const ReelStops& stops, int lineNumbers);
+    /// findNudgeWin's and trailHitsFourWithNudges's answers from a triple's nudge facts.
+    bool winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const;
+    bool passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const;
     void failSafeStops(ReelStops& stops);
     void sendReels(const ReelStops& targets);
 
