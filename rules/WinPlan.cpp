@@ -64,22 +64,39 @@ constexpr std::size_t lineKey(const std::array<int, kReelCount>& symbols)
     return static_cast<std::size_t>((symbols[0] * kSymbolIds + symbols[1]) * kSymbolIds + symbols[2]);
 }
 
-constexpr std::array<LineOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
+/// A line's outcome in four bytes, so a stake's table stays in the nearest cache.
+struct PackedOutcome {
+    std::uint16_t value = 0;
+    std::uint8_t winIndex = 0;
+    std::uint8_t matchedReels = 0;
+};
+constexpr bool everyWinFitsSixteenBits()
 {
-    std::array<LineOutcome, kLines> outcomes{};
+    for (std::size_t p = 0; p < kWinPlans.size(); ++p)
+        for (const WinPlanEntry& row : kWinPlans[p])
+            if (rowValue(row, kStakes[p]) > 0xFFFF) return false;
+    return true;
+}
+static_assert(everyWinFitsSixteenBits());
+
+constexpr std::array<PackedOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
+{
+    std::array<PackedOutcome, kLines> outcomes{};
     for (int a = 0; a < kSymbolIds; ++a)
         for (int b = 0; b < kSymbolIds; ++b)
             for (int c = 0; c < kSymbolIds; ++c) {
                 const std::array<int, kReelCount> symbols{ a, b, c };
-                outcomes[lineKey(symbols)] = bestRowOnLine(kWinPlans[planIndex], kStakes[planIndex], symbols);
+                const LineOutcome best = bestRowOnLine(kWinPlans[planIndex], kStakes[planIndex], symbols);
+                outcomes[lineKey(symbols)] = PackedOutcome{ static_cast<std::uint16_t>(best.value), static_cast<std::uint8_t>(best.winIndex),
+                                                            static_cast<std::uint8_t>(best.matchedReels) };
             }
     return outcomes;
 }
 
 /// Built once on first use (too much work for a compile-time constant on every compiler).
-const std::array<std::array<LineOutcome, kLines>, 3>& lineOutcomes()
+const std::array<std::array<PackedOutcome, kLines>, 3>& lineOutcomes()
 {
-    static const std::array<std::array<LineOutcome, kLines>, 3> outcomes{
+    static const std::array<std::array<PackedOutcome, kLines>, 3> outcomes{
         makeLineOutcomes(0), makeLineOutcomes(1), makeLineOutcomes(2),
     };
     return outcomes;
@@ -114,8 +131,12 @@ bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
     LineOutcome best;
     if (planIndex >= 0) {
         const bool known = symbols[0] < kSymbolIds && symbols[1] < kSymbolIds && symbols[2] < kSymbolIds;
-        best = known ? lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
-                     : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
+        if (known) {
+            const PackedOutcome packed = lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)];
+            best = LineOutcome{ packed.value, packed.winIndex, packed.matchedReels };
+        } else {
+            best = bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
+        }
     }
     if (!out)
         return best.value > 0;
