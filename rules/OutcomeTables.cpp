@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+static_assert(largestWin() <= 0xFFFF, "the line values are kept in 16 bits");
+
 void OutcomeTables::refresh(const ReelSet& reels)
 {
     const unsigned version = reels.stripVersion();
@@ -15,7 +17,9 @@ void OutcomeTables::refresh(const ReelSet& reels)
         for (int s = 0; s < kStopsPerReel; ++s)
             m_codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = reels.codeAt(r, s);
     buildWalks();
-    m_lines.assign(kStakes.size() * kStopTriples, Line{});
+    m_lineValues.assign(kStakes.size() * kStopTriples, 0);
+    m_lineWinIndexes.assign(kStakes.size() * kStopTriples, 0);
+    m_lineNumbers.assign(kStopTriples, 0);
     m_nudges.assign(kStopTriples, Nudges{});
     for (int a = 0; a < kStopsPerReel; ++a)
         for (int b = 0; b < kStopsPerReel; ++b)
@@ -50,8 +54,10 @@ void OutcomeTables::buildTriple(const int* stops)
     for (std::size_t i = 0; i < kStakes.size(); ++i) {
         WinInfo info;
         evaluateCodes(kStakes[i], codes, &info);
-        m_lines[i * kStopTriples + static_cast<std::size_t>(triple)] =
-            Line{ info.value, static_cast<std::uint16_t>(info.totalNumber), static_cast<std::uint8_t>(info.winIndex) };
+        const std::size_t at = i * kStopTriples + static_cast<std::size_t>(triple);
+        m_lineValues[at] = static_cast<std::uint16_t>(info.value);   // no win is above largestWin()
+        m_lineWinIndexes[at] = static_cast<std::uint8_t>(info.winIndex);
+        m_lineNumbers[static_cast<std::size_t>(triple)] = static_cast<std::uint16_t>(info.totalNumber);
     }
 
     Nudges& facts = m_nudges[static_cast<std::size_t>(triple)];

@@ -65,9 +65,10 @@ public:
         return (wrapStop(stops[0]) * kStopsPerReel + wrapStop(stops[1])) * kStopsPerReel + wrapStop(stops[2]);
     }
     /// The line of a triple at a stake of the plans (stakeIndexOf).
-    const Line& line(int stakeIndex, int triple) const
+    Line line(int stakeIndex, int triple) const
     {
-        return m_lines[static_cast<std::size_t>(stakeIndex * kStopTriples + triple)];
+        const auto at = static_cast<std::size_t>(stakeIndex * kStopTriples + triple);
+        return Line{ m_lineValues[at], m_lineNumbers[static_cast<std::size_t>(triple)], m_lineWinIndexes[at] };
     }
     const Nudges& nudges(int triple) const { return m_nudges[static_cast<std::size_t>(triple)]; }
 
@@ -88,7 +89,11 @@ private:
     unsigned m_version = ~0u;
     std::array<std::array<int, kStopsPerReel>, kReelCount> m_codes{};
     std::array<std::array<std::array<Walk, kStopsPerReel>, kReelCount>, kWinRows> m_walks{};
-    std::vector<Line> m_lines;       // per stake index, per triple
+    // The lines in three tables, so the free search's reads (a stake's values, the numbers) stay
+    // in the nearest cache: values and rows per stake index and triple, numbers per triple.
+    std::vector<std::uint16_t> m_lineValues;
+    std::vector<std::uint8_t> m_lineWinIndexes;
+    std::vector<std::uint16_t> m_lineNumbers;
     std::vector<Nudges> m_nudges;    // per triple
 };
 

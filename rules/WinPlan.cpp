@@ -70,14 +70,7 @@ struct PackedOutcome {
     std::uint8_t winIndex = 0;
     std::uint8_t matchedReels = 0;
 };
-constexpr bool everyWinFitsSixteenBits()
-{
-    for (std::size_t p = 0; p < kWinPlans.size(); ++p)
-        for (const WinPlanEntry& row : kWinPlans[p])
-            if (rowValue(row, kStakes[p]) > 0xFFFF) return false;
-    return true;
-}
-static_assert(everyWinFitsSixteenBits());
+static_assert(largestWin() <= 0xFFFF);
 
 constexpr std::array<PackedOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
 {
