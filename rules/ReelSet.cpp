@@ -9,14 +9,18 @@
 
 namespace {
 
-/// stop brought into 0..length-1, counting backwards from the end for a negative stop. A stop
-/// within a turn either way is wrapped without a division, and without a branch on the stop,
-/// which the searches cannot foresee.
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop. The
+/// searches ask for stops up to four turns back and one on, and cannot foresee which: those
+/// are wrapped by selection, without a division or a branch on the stop.
 int wrapStop(int stop, int length)
 {
-    if (stop < -length || stop - length >= length)
-        return ((stop % length) + length) % length;
-    stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
+    const std::int64_t turns = std::int64_t{ length };
+    if (stop < -4 * turns || stop >= 2 * turns) {
+        const int rest = stop % length;
+        return rest + ((rest >> 31) & length);
+    }
+    for (int turn = 0; turn < 4; ++turn)
+        stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
     return stop - (length & -static_cast<int>(stop >= length));
 }
 
@@ -376,10 +380,9 @@ int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) cons
     const int length = stripLength(reel);
     if (length <= 0)
         return 0;
-    const int dir = direction <= 0 ? -1 : 1;
+    // The single stops after the jump of minSteps, walking backwards (or forwards) to the target.
     const int target = wrapStop(targetStop, length);
-    const int stop = wrapStop(stopOf(reel) + dir * minSteps, length);
-    const int remaining = dir < 0 ? stop - target : target - stop;   // single stops after the jump
+    const int remaining = direction <= 0 ? stopOf(reel) - minSteps - target : target - stopOf(reel) - minSteps;
     return minSteps + wrapStop(remaining, length);
 }
 
