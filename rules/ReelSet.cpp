@@ -9,18 +9,17 @@
 
 namespace {
 
-/// stop brought into 0..length-1, counting backwards from the end for a negative stop. The
-/// searches ask for stops up to four turns back and one on, and cannot foresee which: those
-/// are wrapped by selection, without a division or a branch on the stop.
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop. A stop
+/// within a turn either way, as most are, is wrapped without a division and without a branch on
+/// the stop, which the searches cannot foresee; any other takes one division.
 int wrapStop(int stop, int length)
 {
-    const std::int64_t turns = std::int64_t{ length };
-    if (stop < -4 * turns || stop >= 2 * turns) {
+    const std::int64_t wide = stop;
+    if (wide < -length || wide >= 2 * std::int64_t{ length }) {
         const int rest = stop % length;
         return rest + ((rest >> 31) & length);
     }
-    for (int turn = 0; turn < 4; ++turn)
-        stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
+    stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
     return stop - (length & -static_cast<int>(stop >= length));
 }
 
@@ -159,8 +158,9 @@ bool ReelSet::isRunningKind(int reel, float kind) const
     QueueLock lock(*this);
     for (int i = 0; i < m_count; ++i) {
         const Reel& r = m_reels[static_cast<std::size_t>(i)];
+        // An instant reel's motion has no start window.
         if ((reel < 0 || reel == i) && currentKind(r) == kind && (m_instant || r.queue[r.current + kStartTimer] == 0.0f))
-            return true;   // an instant reel's motion has no start window
+            return true;
     }
     return false;
 }
