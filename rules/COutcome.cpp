@@ -490,8 +490,8 @@ bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
     const int t = trail + lineNumbers;
     if (t == kTrailBonusPosition)
         return offers.trailFour.set;
-    // The nudge searches, answered from the stops' triple: n is 1 to 4, maxTrailWithNudges'
-    // line numbers and most trail.
+    // The nudge searches answered from the stops' triple (n is 1 to 4): a win in reach, the most
+    // trail with the line's numbers, the trail standing on 4.
     if (offers.freeNudges) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
         const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));

@@ -26,8 +26,8 @@ public:
     bool findNudgeWin(const int* stops, int maxNudges, WinInfo* out);
     /// The most trail numbers any sharing of n nudges brings onto the line.
     int maxTrailWithNudges(const int* stops, int n, bool includeLine);
-    /// The reel to nudge first for the most trail numbers n nudges bring in: the first reel the
-    /// first sharing that brings the most nudges; 0 for n outside 1..4.
+    /// The reel to nudge first for the most trail numbers n nudges bring in: the first reel nudged
+    /// by the first sharing that brings the most; 0 for n outside 1..4.
     int mostTrailReel(const int* stops, int n);
     /// True when some sharing of 1..n nudges makes the trail stand on exactly 4 on the way; the
     /// count starts from the trail position plus the numbers the stops already show.

@@ -17,7 +17,8 @@ inline constexpr int kStopTriples = kStopsPerReel * kStopsPerReel * kStopsPerRee
 static_assert((kStopsPerReel & (kStopsPerReel - 1)) == 0, "stops wrap by their low bits");
 /// The nudge counts the triples' nudge facts cover, 1 to this.
 inline constexpr int kMostNudges = 4;
-/// The trail sums a triple's nudges are followed to: the trail stands on 4 from no lower than -3.
+/// The trail sums the triples keep, 0 to 7: enough for a trail from as low as -3 to stand on 4;
+/// from lower still (no play comes there) the nudges are walked.
 inline constexpr int kPassedSums = 8;
 
 class OutcomeTables {
@@ -38,7 +39,7 @@ public:
     struct Nudges {
         std::uint16_t lineNumbers = 0;
         /// Per n: the most trail numbers a sharing of n nudges brings in (the line's left out),
-        /// and the first reel the first sharing that brings them nudges.
+        /// and the first reel nudged by the first sharing that brings them.
         std::array<std::uint16_t, kMostNudges> mostTrail{};
         std::array<std::uint8_t, kMostNudges> mostTrailReel{};
         /// The fewest nudges (the walks' steps) that bring some win row onto the line.
