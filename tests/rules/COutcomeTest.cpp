@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -306,13 +308,15 @@ TEST_F(OutcomeTest, EveryStopTripleAnswersTheNudgeSearchesAsTheWalksDo)
 {
     // The game's strips, and the same symbols with numbers up to 9, which take the trail past 4
     // at once and sums past what the tables follow.
-    Strips heavyStrips{};
-    for (int r = 0; r < kReelCount; ++r)
-        for (int s = 0; s < kStopsPerReel; ++s)
-            heavyStrips[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] =
-                makeCode(symbolOf(kReelStrips[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]), (s * 7 + r * 3) % 10);
-    const Strips& heavy = heavyStrips;
     const Strips game{ kReelStrips[0], kReelStrips[1], kReelStrips[2] };
+    const Strips heavy = [&game] {
+        Strips strips{};
+        for (int r = 0; r < kReelCount; ++r)
+            for (int s = 0; s < kStopsPerReel; ++s)
+                strips[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] =
+                    makeCode(symbolOf(game[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]), (s * 7 + r * 3) % 10);
+        return strips;
+    }();
     COutcome& outcome = m_machine.outcome();
     for (const Strips* strips : { &game, &heavy }) {
         SCOPED_TRACE(strips == &game ? "game strips" : "heavy numbers");
