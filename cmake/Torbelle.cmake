@@ -71,3 +71,30 @@ function(torbelle_engine_sources_cxx17)
     endif()
   endforeach()
 endfunction()
+
+# Link-time optimisation for the programs whose speed is counted in plays per second: the payout
+# simulator and the rules' benchmarks. A library named with torbelle_lto_library() is compiled to
+# fat objects, which hold the compiler's intermediate form beside the machine code; a program made
+# with torbelle_lto_program() is optimised across those libraries' files when it is linked, and
+# every other program links their machine code as before (-fno-lto), at no extra cost. Optimised
+# GCC builds only, without the sanitizers or fuzzing; TORBELLE_LTO=OFF turns it off.
+option(TORBELLE_LTO "Optimise the payout simulator across the rules' files when it is linked" ON)
+set(TORBELLE_LTO_ACTIVE OFF)
+if(TORBELLE_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$"
+   AND NOT TORBELLE_SANITIZE AND NOT TORBELLE_FUZZ)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT TORBELLE_LTO_ACTIVE LANGUAGES CXX)
+endif()
+
+function(torbelle_lto_library target)
+  if(TORBELLE_LTO_ACTIVE)
+    target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
+    target_link_options(${target} INTERFACE "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION>>>:-fno-lto>")
+  endif()
+endfunction()
+
+function(torbelle_lto_program target)
+  if(TORBELLE_LTO_ACTIVE)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+  endif()
+endfunction()

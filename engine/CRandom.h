@@ -16,11 +16,32 @@ public:
     /// random(trunc(max * resolution)) / resolution; a resolution of 0 means 1000.
     float randomReal(float max, int resolution = 0);
     /// random(100) < percent.
-    bool chance(int percent);
+    bool chance(int percent) { return static_cast<int>(random(100)) < percent; }
 
-    /// One step of the generator: 16807 * state mod (2^31 - 1) in 32-bit arithmetic.
+    /// One step of the generator: 16807 * state mod (2^31 - 1).
     static std::uint32_t next(std::uint32_t state);
 
 private:
     std::uint32_t m_state = 1;
 };
+
+// The draws are inline: the rules draw dozens of times a play, mostly over a constant range,
+// which then costs no division.
+
+/// The 64-bit product folded twice modulo 2^31 - 1 (2^31 is 1 there). For every 32-bit state
+/// this gives what the generator's 32-bit form has always given (Carta's partial products,
+/// 16807 * low half plus 16807 * high half folded in), with fewer operations.
+inline std::uint32_t CRandom::next(std::uint32_t state)
+{
+    const std::uint64_t product = std::uint64_t{ state } * 16807u;
+    const std::uint64_t folded = (product & 0x7FFFFFFFu) + (product >> 31);
+    return static_cast<std::uint32_t>((folded & 0x7FFFFFFFu) + (folded >> 31));
+}
+
+inline std::uint32_t CRandom::random(std::uint32_t n)
+{
+    if (n == 0)
+        return 0;
+    m_state = next(m_state);
+    return m_state % n;
+}

@@ -224,6 +224,41 @@ int CJournal::update(JournalOp op, const char* element, const char* entry, std::
     return 1;
 }
 
+void CJournal::resolve(JournalMeter& meter) const
+{
+    meter.journal = this;
+    meter.elementIndex = findElementIndex(meter.element);
+    meter.entryIndex = -1;
+    if (meter.elementIndex < 0)
+        return;
+    if (meter.entry == nullptr || *meter.entry == '\0')
+        meter.entryIndex = 0;
+    else
+        meter.entryIndex = findEntryIndex(m_elements[static_cast<std::size_t>(meter.elementIndex)], meter.entry);
+}
+
+int CJournal::updateMeter(JournalOp op, JournalMeter& meter, std::int32_t value)
+{
+    if (meter.journal != this || meter.entryIndex < 0) {
+        // Not found yet: the update by name makes the entry, and the meter then finds it.
+        const int found = update(op, meter.element, meter.entry, value);
+        resolve(meter);
+        return found;
+    }
+    if (op == JournalOp::Get)
+        return 1;
+    m_changed = true;
+    JournalElement& element = m_elements[static_cast<std::size_t>(meter.elementIndex)];
+    const bool adding = op == JournalOp::Add;
+    if (meter.entryIndex == 0 || adding)
+        element.entries.front().value = adding ? wrappingAdd(element.entries.front().value, value) : value;
+    if (meter.entryIndex > 0) {
+        JournalEntry& named = element.entries[static_cast<std::size_t>(meter.entryIndex)];
+        named.value = adding ? wrappingAdd(named.value, value) : value;
+    }
+    return 1;
+}
+
 const JournalElement* CJournal::find(const char* element) const
 {
     const int index = findElementIndex(element);

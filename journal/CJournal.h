@@ -33,6 +33,20 @@ enum class JournalLoadResult {
     Damaged,       // truncated, or a length or key outside what the journal ever writes
 };
 
+class CJournal;
+
+/// A meter looked up once: the element and entry an update of these names counts on. The names
+/// must outlive it (literals, the win plan's row names). Elements and entries are only ever
+/// appended, so once found it stays the one found; until then (and in another journal) each
+/// update looks the names up again, as an update by name would.
+struct JournalMeter {
+    const char* element = nullptr;
+    const char* entry = nullptr;          // null or empty: the total
+    const CJournal* journal = nullptr;    // the journal the indexes below belong to
+    int elementIndex = -1;
+    int entryIndex = -1;                  // 0: the total
+};
+
 /// The journal's file in the variables folder.
 inline constexpr const char* kJournalFileName = "Journal.dat";
 
@@ -55,6 +69,12 @@ public:
     /// total; a named entry is matched the same way among the named sub-entries and created on
     /// first use. Add also adds to the total, so a total is the sum of everything added.
     int update(JournalOp op, const char* element, const char* entry, std::int32_t value);
+
+    /// update() of the meter's names, without the lookups once they have found the meter; an
+    /// addition to a found meter is inline.
+    int update(JournalOp op, JournalMeter& meter, std::int32_t value);
+    bool count(JournalMeter& meter) { return update(JournalOp::Add, meter, 1) != 0; }
+    bool add(JournalMeter& meter, std::int32_t amount) { return update(JournalOp::Add, meter, amount) != 0; }
 
     /// Adds 1 to the total / to the entry.
     bool count(const char* element) { return update(JournalOp::Add, element, nullptr, 1) != 0; }
@@ -107,6 +127,9 @@ private:
     int scanElements(std::string_view element) const;
     int findEntryIndex(int elementIndex, const char* entry) const;
     int findEntryIndex(const JournalElement& element, std::string_view entry) const;
+    void resolve(JournalMeter& meter) const;
+    /// Any operation on a meter, looking it up first while it has not been found.
+    int updateMeter(JournalOp op, JournalMeter& meter, std::int32_t value);
     void apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value);
     bool keepUnloadedAside(const std::string& path);
 
@@ -121,3 +144,19 @@ private:
     mutable std::array<CacheSlot, kCacheSlots> m_elementCache;
     mutable std::array<CacheSlot, kCacheSlots> m_entryCache;
 };
+
+inline int CJournal::update(JournalOp op, JournalMeter& meter, std::int32_t value)
+{
+    if (op != JournalOp::Add || meter.journal != this || meter.entryIndex < 0)
+        return updateMeter(op, meter, value);
+    // Meters wrap at 32 bits, as the file holds them.
+    const auto add = [value](std::int32_t& counter) {
+        counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(value));
+    };
+    m_changed = true;
+    JournalElement& element = m_elements[static_cast<std::size_t>(meter.elementIndex)];
+    add(element.entries.front().value);
+    if (meter.entryIndex > 0)
+        add(element.entries[static_cast<std::size_t>(meter.entryIndex)].value);
+    return 1;
+}

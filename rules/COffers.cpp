@@ -104,25 +104,25 @@ void COffers::offerHolds()
     const bool latched = record.trail.heldCount > 0 && record.featureDueLatch;
     record.spin.holdsEnabled = latched ? m_context.chance(100) : m_context.chance(50);
     if (record.spin.holdsEnabled) {
-        bool lineWins = false;
+        // The line the reels rest on, read once for all the hold offers.
+        WinInfo line;
+        const bool lineWins = m_context.evaluateLine(nullptr, &line);
         WinInfo pair;
-        offerShowingWin(lineWins);
+        offerShowingWin(line);
         offerPairAfterNudges(lineWins, pair);
         offerPairHeldAgain(pair);
         const int base = record.trail.heldCount > 0 ? record.trail.position : 0;
-        offerTrailFour(base);
-        offerTrailTotal(base);
+        offerTrailFour(base, line.number);
+        offerTrailTotal(base + line.totalNumber);
     }
     if (!record.spin.holdsEnabled)
         clearHoldFields();
 }
 
-void COffers::offerShowingWin(bool& lineWins)
+void COffers::offerShowingWin(const WinInfo& line)
 {
     PlayRecord& record = m_context.record();
-    WinInfo line;
-    lineWins = m_context.evaluateLine(nullptr, &line);
-    if (!lineWins)
+    if (line.value <= 0)
         return;
     if (m_context.chance(20) && !record.nudgesGiven && m_cycles.canAfford(line.value, line.winIndex) &&
         line.winIndex < 5) {
@@ -181,7 +181,7 @@ void COffers::offerPairHeldAgain(WinInfo& pair)
     }
 }
 
-void COffers::offerTrailFour(int base)
+void COffers::offerTrailFour(int base, const std::array<std::int32_t, kReelCount>& numbers)
 {
     PlayRecord& record = m_context.record();
     bool four = false;
@@ -189,7 +189,7 @@ void COffers::offerTrailFour(int base)
         int total = base;
         for (int r = 0; r < kReelCount; ++r)
             if (set & (1 << r))
-                total += trailNumberOf(m_context.codeAt(r, -1));
+                total += numbers[static_cast<std::size_t>(r)];
         if (total == kTrailBonusPosition)
             four = true;
     }
@@ -201,12 +201,9 @@ void COffers::offerTrailFour(int base)
     }
 }
 
-void COffers::offerTrailTotal(int base)
+void COffers::offerTrailTotal(int total)
 {
     PlayRecord& record = m_context.record();
-    int total = base;
-    for (int r = 0; r < kReelCount; ++r)
-        total += trailNumberOf(m_context.codeAt(r, -1));
     if (total < kTrailFull)
         return;
     if (m_context.chance(90) && record.featureDueLatch) {

@@ -26,11 +26,13 @@ private:
     void updateFeatureLatch();
     void updateTrailHold();
     void offerHolds();
-    void offerShowingWin(bool& lineWins);
+    void offerShowingWin(const WinInfo& line);
     void offerPairAfterNudges(bool lineWins, WinInfo& pair);
     void offerPairHeldAgain(WinInfo& pair);
-    void offerTrailFour(int base);
-    void offerTrailTotal(int base);
+    /// base plus the numbers of any set of reels on the line may stand the trail on 4.
+    void offerTrailFour(int base, const std::array<std::int32_t, kReelCount>& numbers);
+    /// total: the trail with the line's numbers.
+    void offerTrailTotal(int total);
     void disableHolds();
     void clearHoldFields();
     void offerReelWin(bool due);

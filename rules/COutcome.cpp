@@ -17,12 +17,7 @@ constexpr std::array<float, kReelCount> kDropInStartWindows{ 4.5f, 4.1f, 4.5f };
 
 int wrapStop(int stop)
 {
-    return ((stop % kStopsPerReel) + kStopsPerReel) % kStopsPerReel;
-}
-
-bool isSingleCashRow(int index)
-{
-    return index >= kRow50p && index <= kRow2Pound;
+    return OutcomeTables::wrapStop(stop);
 }
 
 } // namespace
@@ -32,47 +27,32 @@ COutcome::COutcome(RulesContext& context)
 {
 }
 
-bool COutcome::evaluateStops(const ReelStops& stops, WinInfo* out) const
+OutcomeTables::Line COutcome::lineAt(const ReelStops& stops) const
 {
-    const ReelCodes codes{ m_codes[0][static_cast<std::size_t>(wrapStop(stops[0]))],
-                           m_codes[1][static_cast<std::size_t>(wrapStop(stops[1]))],
-                           m_codes[2][static_cast<std::size_t>(wrapStop(stops[2]))] };
-    return evaluateCodes(m_context.playStake(), codes, out);
+    return lineAt(stops, stakeIndexOf(m_context.playStake()));
+}
+
+OutcomeTables::Line COutcome::lineAt(const ReelStops& stops, int stakeIndex) const
+{
+    const int triple = OutcomeTables::tripleOf(stops.data());
+    if (stakeIndex < 0)
+        return OutcomeTables::Line{ 0, m_tables.nudges(triple).lineNumbers, 0 };
+    return m_tables.line(stakeIndex, triple);
 }
 
 void COutcome::refreshTables()
 {
-    const unsigned version = m_context.reels().stripVersion();
-    if (version == m_tablesVersion)
-        return;
-    m_tablesVersion = version;
-    for (int r = 0; r < kReelCount; ++r)
-        for (int s = 0; s < kStopsPerReel; ++s)
-            m_codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = m_context.codeAt(r, s);
-    const WinPlan& rows = kWinPlans[0];   // the plans differ only in their prizes
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (int r = 0; r < kReelCount; ++r)
-            for (int s = 0; s < kStopsPerReel; ++s) {
-                Walk walk;
-                walk.numbers = numberAt(r, s);
-                while (walk.steps < kStopsPerReel && !rowHasSymbol(rows[row], symbolAt(r, s - walk.steps))) {
-                    ++walk.steps;
-                    walk.numbers += numberAt(r, s - walk.steps);
-                }
-                if (walk.steps == kStopsPerReel)
-                    walk.steps = kStopsPerReel + 1;   // the reel never shows the row
-                m_walks[row][static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = walk;
-            }
+    m_tables.refresh(m_context.reels());
 }
 
 int COutcome::numberAt(int reel, int stop) const
 {
-    return trailNumberOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
+    return m_tables.number(reel, stop);
 }
 
 int COutcome::symbolAt(int reel, int stop) const
 {
-    return symbolOf(m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]);
+    return m_tables.symbol(reel, stop);
 }
 
 int COutcome::pickStop(int reel, int symbol)
@@ -86,7 +66,7 @@ int COutcome::pickStop(int reel, int symbol)
     // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
     for (;;) {
         const int stop = static_cast<int>(m_context.random(kStopsPerReel));
-        const int code = m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(stop)];
+        const int code = m_tables.code(reel, stop);
         if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < kTrailFull || trail >= kTrailFull))
             return stop;
     }
@@ -170,9 +150,9 @@ bool COutcome::placeWin(int winIndex, bool checkTrail)
                 placeRowOnReel(row, winIndex, r, symbols);
             }
         }
-        WinInfo line;
         // A losing line also reports win index 0, so the line must win as well.
-        if (!evaluateStops(targets, &line) || line.winIndex != winIndex)
+        const OutcomeTables::Line line = lineAt(targets);
+        if (line.value <= 0 || line.winIndex != winIndex)
             continue;
         if (!checkTrail || trailCheckPasses(targets))
             return true;
@@ -187,9 +167,15 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
                                  : m_context.currentStops();
     const int stake = m_context.playStake();
     const WinPlan* plan = winPlanFor(stake);
+    const bool inReach = winInReach(m_tables.nudges(OutcomeTables::tripleOf(from.data())), maxNudges);
+    if (!out || !inReach) {
+        if (out)
+            *out = WinInfo{};
+        return inReach;
+    }
     int bestRow = -1;
     int bestValue = 0;
-    for (std::size_t i = 0; plan && i < plan->size(); ++i) {
+    for (std::size_t i = 0; i < plan->size(); ++i) {
         const int value = rowValue((*plan)[i], stake);
         if (value <= bestValue)
             continue;   // only a strictly greater value replaces
@@ -197,18 +183,14 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
         int totalSteps = 0;
         for (int r = 0; r < kReelCount; ++r)
             if (!isSingleCashRow(index) || r == index - kRow50p)
-                totalSteps += m_walks[i][static_cast<std::size_t>(r)][static_cast<std::size_t>(from[static_cast<std::size_t>(r)])].steps;
+                totalSteps += m_tables.walk(index, r, from[static_cast<std::size_t>(r)]).steps;
         if (totalSteps > maxNudges)
             continue;
         bestRow = index;
         bestValue = value;
     }
-    if (out) {
-        *out = WinInfo{};
-        if (bestRow >= 0)
-            *out = nudgeWinInfo(bestRow, bestValue, from);
-    }
-    return bestValue > 0;
+    *out = nudgeWinInfo(bestRow, bestValue, from);
+    return true;
 }
 
 WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const
@@ -222,7 +204,7 @@ WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) c
         int steps = 0;
         int numbers = numberAt(r, from[reel]);
         if (!isSingleCashRow(rowIndex) || r == rowIndex - kRow50p) {
-            const Walk& walk = m_walks[static_cast<std::size_t>(rowIndex)][reel][static_cast<std::size_t>(from[reel])];
+            const OutcomeTables::Walk& walk = m_tables.walk(rowIndex, r, from[reel]);
             steps = walk.steps;
             numbers = walk.numbers;
         }
@@ -237,37 +219,44 @@ WinInfo COutcome::nudgeWinInfo(int rowIndex, int value, const ReelStops& from) c
 int COutcome::maxTrailWithNudges(const int* stops, int n, bool includeLine)
 {
     refreshTables();
-    int best = 0;
-    for (const NudgeShare& share : nudgeCompositions(n)) {
-        int sum = 0;
-        for (int r = 0; r < kReelCount; ++r)
-            for (int k = includeLine ? 0 : 1; k <= share[static_cast<std::size_t>(r)]; ++k)
-                sum += numberAt(r, stops[r] - k);
-        if (sum > best)
-            best = sum;
-    }
-    return best;
+    if (n < 1 || n > kMostNudges)
+        return 0;   // no sharing of that many nudges
+    const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops));
+    return (includeLine ? facts.lineNumbers : 0) + facts.mostTrail[static_cast<std::size_t>(n - 1)];
+}
+
+int COutcome::mostTrailReel(const int* stops, int n)
+{
+    refreshTables();
+    if (n < 1 || n > kMostNudges)
+        return 0;
+    return m_tables.nudges(OutcomeTables::tripleOf(stops)).mostTrailReel[static_cast<std::size_t>(n - 1)];
 }
 
 bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
 {
     refreshTables();
-    // The line's own numbers are on the trail before the first nudge.
-    int trail = m_context.record().trail.position;
-    for (int r = 0; r < kReelCount; ++r)
-        trail += numberAt(r, stops[r]);
-    for (int k = 1; k <= n; ++k) {
-        for (const NudgeShare& share : nudgeCompositions(k)) {
-            int running = trail;
-            for (int r = 0; r < kReelCount; ++r)
-                for (int j = 1; j <= share[static_cast<std::size_t>(r)]; ++j) {
-                    running += numberAt(r, stops[r] - j);
-                    if (running == kTrailBonusPosition)
-                        return true;
-                }
-        }
-    }
-    return false;
+    return passesFour(m_tables.nudges(OutcomeTables::tripleOf(stops)), stops, n);
+}
+
+bool COutcome::winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const
+{
+    // Every row of a plan pays, so a win is in reach exactly when the fewest nudges to any row are.
+    return winPlanFor(m_context.playStake()) && facts.fewestToWin <= maxNudges;
+}
+
+bool COutcome::passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const
+{
+    if (n < 1)
+        return false;
+    // The line's own numbers are on the trail before the first nudge; the nudges must then bring
+    // in exactly the rest. Numbers are never negative, so a trail past 4 never comes back to it.
+    const int needed = kTrailBonusPosition - m_context.record().trail.position - facts.lineNumbers;
+    if (needed < 0)
+        return false;
+    if (needed < kPassedSums)
+        return (facts.passedSums[static_cast<std::size_t>(std::min(n, kMostNudges) - 1)] >> needed) & 1u;
+    return m_tables.forEachPassedSum(stops, 1, n, [needed](int sum) { return sum == needed; });
 }
 
 void COutcome::sendReels(const ReelStops& targets)
@@ -381,10 +370,9 @@ bool COutcome::tryReelDropIn()
         do reel = static_cast<int>(m_context.random(3));
         while (reels.isHeld(reel));
         nearMiss[static_cast<std::size_t>(reel)] = wrapStop(nearMiss[static_cast<std::size_t>(reel)] + distance);
-        WinInfo line;
-        const bool wins = evaluateStops(nearMiss, &line);
-        const int total = record.trail.position + line.totalNumber;
-        if (wins || total >= kTrailFull || total == kTrailBonusPosition)
+        const OutcomeTables::Line line = lineAt(nearMiss);
+        const int total = record.trail.position + line.numbers;
+        if (line.value > 0 || total >= kTrailFull || total == kTrailBonusPosition)
             continue;
         reels.setBounce(0.1f, 1.0f, reel);
         sendReels(nearMiss);
@@ -433,7 +421,7 @@ bool COutcome::tryNudgable()
             copy[static_cast<std::size_t>(reel)] = wrapStop(copy[static_cast<std::size_t>(reel)] + 1);
         }
         findNudgeWin(copy.data(), n, &spin.nudgeTarget);
-        const bool wins = evaluateStops(copy, nullptr);
+        const bool wins = lineAt(copy).value > 0;
         const int maxTrail = maxTrailWithNudges(copy.data(), n, true);
         const bool hitsFour = trailHitsFourWithNudges(copy.data(), n);
         if (wins || spin.nudgeTarget.value > prize || record.trail.position + maxTrail >= kTrailFull || hitsFour)
@@ -493,23 +481,26 @@ COutcome::Next COutcome::honourOffer()
     return Next::Search;
 }
 
-bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
+bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
 {
     PlayRecord& record = m_context.record();
     OfferRecords& offers = record.offers;
     SpinState& spin = record.spin;
     const int trail = record.trail.position;
-    const int t = trail + line.totalNumber;
+    const int t = trail + lineNumbers;
     if (t == kTrailBonusPosition)
         return offers.trailFour.set;
+    // The nudge searches answered from the stops' triple (n is 1 to 4): a win in reach, the most
+    // trail with the line's numbers, the trail standing on 4.
     if (offers.freeNudges) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        if (findNudgeWin(stops.data(), n, nullptr))
+        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
+        if (winInReach(facts, n))
             return false;
-        const int reach = trail + maxTrailWithNudges(stops.data(), n, true);
+        const int reach = trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)];
         if (reach >= kTrailFull || reach == kTrailBonusPosition)
             return false;
-        if (trailHitsFourWithNudges(stops.data(), n) && !offers.trailFour.set)
+        if (passesFour(facts, stops.data(), n) && !offers.trailFour.set)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;
@@ -518,13 +509,14 @@ bool COutcome::acceptFree(const ReelStops& stops, const WinInfo& line)
     }
     if (offers.trailWinNudge.set) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        if (findNudgeWin(stops.data(), n, nullptr) || trail + maxTrailWithNudges(stops.data(), n, true) < kTrailFull)
+        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
+        if (winInReach(facts, n) || trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)] < kTrailFull)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;
         return true;
     }
-    if (offers.trailWinHold.set && line.totalNumber >= 1)
+    if (offers.trailWinHold.set && lineNumbers >= 1)
         return true;
     return t < kTrailFull;
 }
@@ -541,15 +533,24 @@ void COutcome::failSafeStops(ReelStops& stops)
 
 void COutcome::freeSearch()
 {
+    // Held reels keep their stops; the others draw one each try, reel by reel.
     ReelSet& reels = m_context.reels();
+    std::array<bool, kReelCount> held{};
     ReelStops stops{};
+    for (int r = 0; r < kReelCount; ++r) {
+        held[static_cast<std::size_t>(r)] = reels.isHeld(r);
+        if (held[static_cast<std::size_t>(r)])
+            stops[static_cast<std::size_t>(r)] = reels.stopOf(r);
+    }
+    const int stakeIndex = stakeIndexOf(m_context.playStake());
     for (int attempt = 0; attempt < kFreeSearchTries; ++attempt) {
         for (int r = 0; r < kReelCount; ++r)
-            stops[static_cast<std::size_t>(r)] = reels.isHeld(r) ? reels.stopOf(r) : static_cast<int>(m_context.random(kStopsPerReel));
-        WinInfo line;
-        if (evaluateStops(stops, &line))
+            if (!held[static_cast<std::size_t>(r)])
+                stops[static_cast<std::size_t>(r)] = static_cast<int>(m_context.random(kStopsPerReel));
+        const OutcomeTables::Line line = lineAt(stops, stakeIndex);
+        if (line.value > 0)
             continue;
-        if (acceptFree(stops, line)) {
+        if (acceptFree(stops, line.numbers)) {
             sendReels(stops);
             return;
         }

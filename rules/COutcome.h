@@ -2,13 +2,12 @@
 // or by a search for a losing position that respects the trail, and the searches around it.
 #pragma once
 
+#include "rules/OutcomeTables.h"
 #include "rules/WinPlan.h"
 
 #include <array>
 
 class RulesContext;
-
-using ReelStops = std::array<int, kReelCount>;
 
 class COutcome {
 public:
@@ -27,6 +26,9 @@ public:
     bool findNudgeWin(const int* stops, int maxNudges, WinInfo* out);
     /// The most trail numbers any sharing of n nudges brings onto the line.
     int maxTrailWithNudges(const int* stops, int n, bool includeLine);
+    /// The reel to nudge first for the most trail numbers n nudges bring in: the first reel nudged
+    /// by the first sharing that brings the most; 0 for n outside 1..4.
+    int mostTrailReel(const int* stops, int n);
     /// True when some sharing of 1..n nudges makes the trail stand on exactly 4 on the way; the
     /// count starts from the trail position plus the numbers the stops already show.
     bool trailHitsFourWithNudges(const int* stops, int n);
@@ -34,14 +36,10 @@ public:
 private:
     enum class Next { Done, Search };
 
-    /// How far back a reel must be nudged to show a row, and the trail numbers passed.
-    struct Walk {
-        int steps = 0;
-        int numbers = 0;
-    };
-
     void refreshTables();
-    bool evaluateStops(const ReelStops& stops, WinInfo* out) const;
+    /// The line the stops show at the play stake, from the tables (a loss at a stake of no plan).
+    OutcomeTables::Line lineAt(const ReelStops& stops) const;
+    OutcomeTables::Line lineAt(const ReelStops& stops, int stakeIndex) const;
     WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;
@@ -55,13 +53,13 @@ private:
     bool trailOfferPlansFeature() const;
     bool trailCheckPasses(const ReelStops& stops) const;
     void freeSearch();
-    bool acceptFree(const ReelStops& stops, const WinInfo& line);
+    bool acceptFree(const ReelStops& stops, int lineNumbers);
+    /// findNudgeWin's and trailHitsFourWithNudges's answers from a triple's nudge facts.
+    bool winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const;
+    bool passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const;
     void failSafeStops(ReelStops& stops);
     void sendReels(const ReelStops& targets);
 
     RulesContext& m_context;
-    // Copies of the strips and walks over them, rebuilt whenever the reel set's strips change.
-    unsigned m_tablesVersion = ~0u;
-    std::array<std::array<int, kStopsPerReel>, kReelCount> m_codes{};
-    std::array<std::array<std::array<Walk, kStopsPerReel>, kReelCount>, kWinRows> m_walks{};
+    OutcomeTables m_tables;   // rebuilt whenever the reel set's strips change
 };

@@ -60,7 +60,13 @@ std::uint32_t nonNegative(int n)
 
 CPayoutCycles::CPayoutCycles(RulesContext& context)
     : m_context(context)
+    , m_gameStatistic(context.settings().findStatistic("Game"))
+    , m_mainStatistic(context.settings().findStatistic("Main"))
 {
+    for (std::size_t band = 0; band < m_levelPlays.size(); ++band)
+        m_levelPlays[band] = JournalMeter{ "Game Plays", kLevelNames[band] };
+    for (std::size_t row = 0; row < m_reelWins.size(); ++row)
+        m_reelWins[row] = JournalMeter{ "ReelWins", winRowName(static_cast<int>(row)) };
 }
 
 void CPayoutCycles::installAsResetAction()
@@ -181,11 +187,11 @@ void CPayoutCycles::awardWin(int amount, int kind, int index)
         m_context.count("Invalid GameWin");
         return;
     }
-    m_context.settings().add("Game", static_cast<float>(amount));
+    m_context.settings().add(m_gameStatistic, static_cast<float>(amount));
     m_context.shell().addWin(amount);
     if (IRulesPresentation* presentation = m_context.presentation())
         presentation->clearBankWinFigure();
-    m_context.add("CashOut", nullptr, amount);
+    m_context.add(m_cashOut, amount);
     if (kind == kAwardReel)
         payReelWin(amount, index);
     else if (kind == kAwardFeature)
@@ -195,7 +201,10 @@ void CPayoutCycles::awardWin(int amount, int kind, int index)
 void CPayoutCycles::payReelWin(int amount, int winIndex)
 {
     CycleRecord& cycle = current();
-    m_context.add("ReelWins", winRowName(winIndex), amount);
+    if (winIndex >= 0 && winIndex < kWinRows)
+        m_context.add(m_reelWins[static_cast<std::size_t>(winIndex)], amount);
+    else
+        m_context.add("ReelWins", nullptr, amount);
     if (amount == m_context.jackpotValue()) {
         if (cycle.jackpotsLeft > 0)
             --cycle.jackpotsLeft;
@@ -233,11 +242,11 @@ bool CPayoutCycles::startOfPlay()
 {
     const int stake = m_context.record().selectedStake;
     m_context.setPlayStake(stake);
-    int band = m_context.settings().band("Main");
+    int band = m_context.settings().band(m_mainStatistic);
     band = band < 0 ? 0 : band > 9 ? 9 : band;
-    m_context.count("Total Game Plays");
-    m_context.count("Game Plays", kLevelNames[static_cast<std::size_t>(band)]);
-    m_context.add("CashIn", nullptr, stake);
+    m_context.count(m_totalPlays);
+    m_context.count(m_levelPlays[static_cast<std::size_t>(band)]);
+    m_context.add(m_cashIn, stake);
     m_context.settings().chargePlay(stake);
     return m_context.shell().startPlay(stake);
 }

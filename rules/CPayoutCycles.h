@@ -2,6 +2,10 @@
 // pacing tests the offers ask, and the bookkeeping at the start and end of every play.
 #pragma once
 
+#include "journal/CJournal.h"
+#include "rules/WinPlan.h"
+#include "settings/CGameSettings.h"
+
 #include <array>
 #include <cstdint>
 
@@ -105,4 +109,13 @@ private:
     // play of pacing is lost when the game restarts, and no money.
     std::int64_t m_progressPence = 0;
     std::int64_t m_cyclesCompleted = 0;
+
+    // What every play and every win counts, looked up once.
+    GameStatistic m_gameStatistic;     // "Game": the wins paid
+    GameStatistic m_mainStatistic;     // "Main": the band of the plays' level
+    JournalMeter m_totalPlays{ "Total Game Plays" };
+    std::array<JournalMeter, 10> m_levelPlays{};   // "Game Plays" by band
+    JournalMeter m_cashIn{ "CashIn" };
+    JournalMeter m_cashOut{ "CashOut" };
+    std::array<JournalMeter, kWinRows> m_reelWins{};   // "ReelWins" by win index
 };

@@ -2,8 +2,6 @@
 #include "rules/CPlaySimulator.h"
 
 #include "rules/GameReels.h"
-#include "rules/NudgeCompositions.h"
-#include "rules/ReelStrips.h"
 #include "rules/TrailRules.h"
 
 CPlaySimulator::CPlaySimulator(const SimulatorOptions& options, IShellMoney* shell)
@@ -12,7 +10,7 @@ CPlaySimulator::CPlaySimulator(const SimulatorOptions& options, IShellMoney* she
     , m_journal(JournalSetup::GameElements)
     , m_settings(kGameVariants)
     , m_shell(options.returnPercentage, options.baseStake)
-    , m_reels(kReelCount, ReelThread::None)
+    , m_reels(kReelCount, ReelThread::Instant)
     , m_context(m_record, m_reels, m_random, m_journal, m_settings, shell ? *shell : m_shell)
     , m_cycles(m_context)
     , m_outcome(m_context)
@@ -62,28 +60,6 @@ void CPlaySimulator::nudgeReel(int reel)
     countReelStop(m_record, reel, m_reels.codeAt(reel, -1));
 }
 
-int CPlaySimulator::bestTrailReel(int n)
-{
-    const ReelStops stops = m_context.currentStops();
-    int best = -1;
-    int bestReel = 0;
-    for (const NudgeShare& share : nudgeCompositions(n)) {
-        int sum = 0;
-        for (int r = 0; r < kReelCount; ++r)
-            for (int k = 1; k <= share[static_cast<std::size_t>(r)]; ++k)
-                sum += trailNumberOf(m_reels.codeAt(r, ((stops[static_cast<std::size_t>(r)] - k) % kStopsPerReel + kStopsPerReel) % kStopsPerReel));
-        if (sum <= best)
-            continue;
-        best = sum;
-        for (int r = 0; r < kReelCount; ++r)
-            if (share[static_cast<std::size_t>(r)] > 0) {
-                bestReel = r;
-                break;
-            }
-    }
-    return bestReel;
-}
-
 void CPlaySimulator::takeNudges()
 {
     SpinState& spin = m_record.spin;
@@ -113,7 +89,7 @@ void CPlaySimulator::takeNudges()
                 if (hint.value > 0 && hint.nudges[static_cast<std::size_t>(r)] > 0)
                     reel = r;
             if (reel < 0)
-                reel = bestTrailReel(spin.nudgeCount);
+                reel = m_outcome.mostTrailReel(m_context.currentStops().data(), spin.nudgeCount);
             nudgeReel(reel);
             --spin.nudgeCount;
         }
@@ -143,8 +119,8 @@ void CPlaySimulator::payLine(const WinInfo& line)
         m_context.count(element, winRowName(nudgable.winIndex));
     }
     m_record.losingStreak = 0;
-    m_context.count("Winning Game");
-    m_context.count("Reel Winning Game");
+    m_context.count(m_winningGames);
+    m_context.count(m_reelWinningGames);
     m_cycles.awardWin(line.value, kAwardReel, line.winIndex);
     m_current.value = line.value;
     m_current.kind = PaidAs::Reel;
@@ -159,8 +135,8 @@ void CPlaySimulator::payFeature()
         m_context.count("TrailWin-Nudge[Taken]");
     else if (offers.trailWinDropIn.set)
         m_context.count("TrailWin-DropIn[Taken]");
-    m_context.count("Winning Game");
-    m_context.count("Feature Winning Game");
+    m_context.count(m_winningGames);
+    m_context.count(m_featureWinningGames);
 
     const FeatureChoice choice = chooseFeatureFromOffers(offers, m_cycles.scaledPence(kFallbackFeaturePrize));
     if (!choice.fromOffer)
@@ -222,7 +198,7 @@ SimulatedPlay CPlaySimulator::playOne()
     } else if (line.value > 0) {
         payLine(line);
     } else {
-        m_context.count("Losing Game");
+        m_context.count(m_losingGames);
         ++m_record.losingStreak;
     }
 

@@ -69,7 +69,6 @@ private:
     void startNewPlay();
     void takeNudges();
     void nudgeReel(int reel);
-    int bestTrailReel(int n);
     void payLine(const WinInfo& line);
     void payFeature();
     void finishCycleFigures(bool cycleEnded);
@@ -94,4 +93,10 @@ private:
     std::int64_t m_cycleStaked = 0;
     std::int64_t m_cyclePaid = 0;
     std::vector<double> m_cycleReturns;
+
+    // What every play counts, looked up once.
+    JournalMeter m_winningGames{ "Winning Game" };
+    JournalMeter m_reelWinningGames{ "Reel Winning Game" };
+    JournalMeter m_featureWinningGames{ "Feature Winning Game" };
+    JournalMeter m_losingGames{ "Losing Game" };
 };

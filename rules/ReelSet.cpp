@@ -9,21 +9,31 @@
 
 namespace {
 
-/// stop brought into 0..length-1, counting backwards from the end for a negative stop.
+/// stop brought into 0..length-1, counting backwards from the end for a negative stop. A stop
+/// within a turn either way, as most are, is wrapped without a division and without a branch on
+/// the stop, which the searches cannot foresee; any other takes one division.
 int wrapStop(int stop, int length)
 {
-    return ((stop % length) + length) % length;
+    const std::int64_t wide = stop;
+    if (wide < -length || wide >= 2 * std::int64_t{ length }) {
+        const int rest = stop % length;
+        return rest + ((rest >> 31) & length);
+    }
+    stop += (stop >> 31) & length;   // a negative stop's sign bits select the length
+    return stop - (length & -static_cast<int>(stop >= length));
 }
 
 } // namespace
 
 ReelSet::ReelSet(int count, ReelThread thread)
     : m_count(count > 0 ? count : 0)
+    , m_threaded(thread == ReelThread::Run)
+    , m_instant(thread == ReelThread::Instant)
     , m_reels(static_cast<std::size_t>(m_count))
     , m_destinations(static_cast<std::size_t>(m_count), 0)
 {
     m_tickTimer.start(m_tickInterval);
-    if (thread == ReelThread::Run)
+    if (m_threaded)
         m_thread = std::jthread([this](std::stop_token stop) { threadLoop(stop); });
 }
 
@@ -37,7 +47,7 @@ ReelSet::~ReelSet()
 
 void ReelSet::setTickRate(float ticksPerSecond, float tickIntervalSeconds)
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     m_ticksPerSecond = ticksPerSecond;
     m_tickInterval = tickIntervalSeconds;
 }
@@ -56,7 +66,7 @@ void ReelSet::setStripLength(int reel, int length)
 {
     if (!inRange(reel))
         return;
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     r.length = length > 0 ? length : 1;
     r.strip.assign(static_cast<std::size_t>(r.length), 0);
@@ -70,30 +80,6 @@ void ReelSet::setStrip(int reel, const int* codes)
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
     r.strip.assign(codes, codes + r.length);
     ++m_stripVersion;
-}
-
-int ReelSet::stripLength(int reel) const
-{
-    return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].length : 0;
-}
-
-int ReelSet::codeAt(int reel, int stop) const
-{
-    if (!inRange(reel))
-        return 0;
-    const Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    if (r.length <= 0)
-        return 0;
-    if (stop < 0)
-        stop = static_cast<int>(r.position.load(std::memory_order_acquire));
-    if (stop >= r.length)
-        stop %= r.length;
-    return r.strip[static_cast<std::size_t>(stop)];
-}
-
-float ReelSet::position(int reel) const
-{
-    return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].position.load(std::memory_order_acquire) : 0.0f;
 }
 
 void ReelSet::setPosition(int reel, int stop)
@@ -116,10 +102,10 @@ int ReelSet::destinationStop(int reel)
 {
     if (!inRange(reel))
         return 0;
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     const Reel& r = m_reels[static_cast<std::size_t>(reel)];
     if (r.queued > 0)
-        return static_cast<int>(r.queue[r.current + kTarget]);
+        return static_cast<int>(m_instant ? r.firstTarget : r.queue[r.current + kTarget]);
     return static_cast<int>(r.position.load(std::memory_order_acquire));
 }
 
@@ -151,14 +137,9 @@ void ReelSet::setHeld(int reel, bool held)
     forEachInRange(reel, [held](Reel& r) { r.held = held; });
 }
 
-bool ReelSet::isHeld(int reel) const
-{
-    return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].held;
-}
-
 bool ReelSet::isMoving(int reel) const
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     for (int i = 0; i < m_count; ++i)
         if ((reel < 0 || reel == i) && m_reels[static_cast<std::size_t>(i)].queued > 0)
             return true;
@@ -167,15 +148,18 @@ bool ReelSet::isMoving(int reel) const
 
 float ReelSet::currentKind(const Reel& reel) const
 {
-    return reel.queued > 0 ? reel.queue[reel.current + kKind] : -1.0f;
+    if (reel.queued == 0)
+        return -1.0f;
+    return m_instant ? reel.firstKind : reel.queue[reel.current + kKind];
 }
 
 bool ReelSet::isRunningKind(int reel, float kind) const
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     for (int i = 0; i < m_count; ++i) {
         const Reel& r = m_reels[static_cast<std::size_t>(i)];
-        if ((reel < 0 || reel == i) && currentKind(r) == kind && r.queue[r.current + kStartTimer] == 0.0f)
+        // An instant reel's motion has no start window.
+        if ((reel < 0 || reel == i) && currentKind(r) == kind && (m_instant || r.queue[r.current + kStartTimer] == 0.0f))
             return true;
     }
     return false;
@@ -193,13 +177,13 @@ bool ReelSet::isNudging(int reel) const
 
 bool ReelSet::isStarting(int reel) const
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].starting;
 }
 
 void ReelSet::setStartWindow(float seconds, int reel)
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.startWindow = seconds;
         r.starting = false;
@@ -209,7 +193,7 @@ void ReelSet::setStartWindow(float seconds, int reel)
 
 void ReelSet::setSpinDelay(float seconds, int reel)
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.spinDelay = seconds;
         r.delayRunning = false;
@@ -219,7 +203,7 @@ void ReelSet::setSpinDelay(float seconds, int reel)
 
 void ReelSet::setBounce(float amplitude, float seconds, int reel)
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     forEachInRange(reel, [amplitude, seconds](Reel& r) {
         r.bounceAmplitude = amplitude;
         r.bounceSeconds = seconds;
@@ -265,6 +249,15 @@ float* ReelSet::beginRecord(Reel& reel, int ticks)
     return reel.queue.data() + offset;
 }
 
+void ReelSet::queueInstant(Reel& reel, float kind, float target)
+{
+    if (reel.queued++ == 0) {
+        reel.firstTarget = target;
+        reel.firstKind = kind;
+    }
+    reel.lastTarget = target;
+}
+
 void ReelSet::popRecord(Reel& reel)
 {
     float* record = &reel.queue[reel.current];
@@ -290,39 +283,42 @@ bool ReelSet::addMotion(int reel, int steps, float speed)
 {
     if (!inRange(reel) || steps == 0)
         return false;
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     return addMotionLocked(reel, steps, speed);
 }
 
 bool ReelSet::addMotionLocked(int reel, int steps, float speed)
 {
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    float seconds = speed;
-    if (speed < 0.0f)
-        seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
-    int ticks = static_cast<int>(seconds * m_ticksPerSecond);
-    if (ticks < 1)
-        ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
-
-    // The record is built in place at the end of the reel's queue.
-    float* record = beginRecord(r, ticks);
-    std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
-    record[kTicks] = static_cast<float>(ticks);
-    record[kTicksDone] = 0.0f;
+    const float kind = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
     float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
-    record[kKind] = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
-    record[kStartTimer] = 0.0f;
-    record[kDelayTimer] = 0.0f;
-    if (m_startWindowsArmed && r.startWindow > 0.0f) {
-        record[kStartTimer] = static_cast<float>(addTimer(r, r.startWindow));
-        r.starting = false;
-    }
-    if (m_spinDelaysArmed && r.spinDelay > 0.0f) {
-        record[kDelayTimer] = static_cast<float>(addTimer(r, r.spinDelay));
-        r.delayRunning = false;
-    }
     wrapInto(r, target);
-    record[kTarget] = target;
+    const bool windowed = m_startWindowsArmed && r.startWindow > 0.0f;
+    const bool delayed = m_spinDelaysArmed && r.spinDelay > 0.0f;
+    if (windowed)
+        r.starting = false;
+    if (delayed)
+        r.delayRunning = false;
+
+    if (m_instant) {
+        queueInstant(r, kind, target);
+    } else {
+        float seconds = speed;
+        if (speed < 0.0f)
+            seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
+        int ticks = static_cast<int>(seconds * m_ticksPerSecond);
+        if (ticks < 1)
+            ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
+        // The record is built in place at the end of the reel's queue.
+        float* record = beginRecord(r, ticks);
+        std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
+        record[kTicks] = static_cast<float>(ticks);
+        record[kTicksDone] = 0.0f;
+        record[kKind] = kind;
+        record[kStartTimer] = windowed ? static_cast<float>(addTimer(r, r.startWindow)) : 0.0f;
+        record[kDelayTimer] = delayed ? static_cast<float>(addTimer(r, r.spinDelay)) : 0.0f;
+        record[kTarget] = target;
+    }
 
     if (r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f)
         addBounceLocked(reel, r.bounceAmplitude, r.bounceSeconds, static_cast<int>(target));
@@ -333,19 +329,28 @@ bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
 {
     if (!inRange(reel))
         return false;
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     return addBounceLocked(reel, amplitude, seconds, fromStop);
+}
+
+int ReelSet::bounceTicks(float seconds) const
+{
+    const int ticks = static_cast<int>(m_ticksPerSecond * seconds);
+    return ticks - ticks % 4;
 }
 
 bool ReelSet::addBounceLocked(int reel, float amplitude, float seconds, int fromStop)
 {
     Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    int ticks = static_cast<int>(m_ticksPerSecond * seconds);
-    ticks -= ticks % 4;
+    const int ticks = bounceTicks(seconds);
     if (ticks < 4)
         return false;
-    float* record = beginRecord(r, ticks);
     const float start = fromStop >= 0 ? static_cast<float>(fromStop) : r.position.load(std::memory_order_acquire);
+    if (m_instant) {
+        queueInstant(r, kKindBounce, start);
+        return true;
+    }
+    float* record = beginRecord(r, ticks);
     record[kTicks] = static_cast<float>(ticks);
     record[kTicksDone] = 0.0f;
     record[kTarget] = start;
@@ -375,11 +380,10 @@ int ReelSet::stepsTo(int targetStop, int reel, int direction, int minSteps) cons
     const int length = stripLength(reel);
     if (length <= 0)
         return 0;
-    const int dir = direction <= 0 ? -1 : 1;
+    // The single stops after the jump of minSteps, walking backwards (or forwards) to the target.
     const int target = wrapStop(targetStop, length);
-    const int stop = wrapStop(stopOf(reel) + dir * minSteps, length);
-    const int remaining = dir < 0 ? stop - target : target - stop;   // single stops after the jump
-    return minSteps + (remaining + length) % length;
+    const int remaining = direction <= 0 ? stopOf(reel) - minSteps - target : target - stopOf(reel) - minSteps;
+    return minSteps + wrapStop(remaining, length);
 }
 
 int ReelSet::findSymbol(int value, int mask, int reel, int direction, int minSteps) const
@@ -428,7 +432,7 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
         }
         speed = std::fabs(speed);
     }
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     for (const Reel& r : m_reels)
         if (r.queued > 0)
             return false;
@@ -495,7 +499,11 @@ void ReelSet::tickReel(Reel& reel)
 
 void ReelSet::tick()
 {
-    std::lock_guard lock(m_queueMutex);
+    if (m_instant) {
+        settle();
+        return;
+    }
+    QueueLock lock(*this);
     for (Reel& reel : m_reels)
         if (reel.queued > 0)
             tickReel(reel);
@@ -503,9 +511,13 @@ void ReelSet::tick()
 
 void ReelSet::settle()
 {
-    std::lock_guard lock(m_queueMutex);
+    QueueLock lock(*this);
     for (Reel& reel : m_reels) {
         float target = reel.position.load(std::memory_order_relaxed);
+        if (m_instant && reel.queued > 0) {
+            target = reel.lastTarget;
+            reel.queued = 0;
+        }
         while (reel.queued > 0) {
             target = reel.queue[reel.current + kTarget];
             popRecord(reel);
@@ -524,7 +536,7 @@ void ReelSet::threadLoop(std::stop_token stop)
         tick();
         float interval = 0.0f;
         {
-            std::lock_guard lock(m_queueMutex);
+            QueueLock lock(*this);
             interval = m_tickInterval;
         }
         m_tickTimer.start(interval);

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-/// Whether the reel set runs its own motion thread (the game) or is ticked by its owner
-/// (tests, and the simulator, which settles the reels at once).
-enum class ReelThread { Run, None };
+/// Whether the reel set runs its own motion thread (the game), is ticked by its owner (tests), or
+/// plays no motion at all (headless plays, which settle the reels at once): an instant reel set
+/// records only where each queued motion ends, and settle() or a tick puts the reels there.
+/// Without a motion thread no call takes the queue mutex.
+enum class ReelThread { Run, None, Instant };
 
 class ReelSet {
 public:
@@ -30,7 +32,7 @@ public:
     /// A zeroed strip of that many stops (at least 1).
     void setStripLength(int reel, int length);
     void setStrip(int reel, const int* codes);
-    int stripLength(int reel) const;
+    int stripLength(int reel) const { return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].length : 0; }
     /// Rises whenever a strip changes, so readers may keep copies of the codes.
     unsigned stripVersion() const { return m_stripVersion; }
     /// The code at stop (wrapped); a negative stop reads the stop on the line now.
@@ -50,7 +52,7 @@ public:
 
     /// reel -1 means every reel, here and below.
     void setHeld(int reel, bool held);
-    bool isHeld(int reel) const;
+    bool isHeld(int reel) const { return inRange(reel) && m_reels[static_cast<std::size_t>(reel)].held; }
     bool isMoving(int reel = -1) const;
     bool isSpinning(int reel = -1) const;
     bool isNudging(int reel = -1) const;
@@ -103,7 +105,10 @@ private:
         std::vector<int> strip;
         bool held = false;
         std::vector<float> queue;            // packed records: header, then deltas
-        int queued = 0;                      // records in the queue
+        int queued = 0;                      // records in the queue (instant reels: motions queued)
+        float firstTarget = 0.0f;            // instant reels: the first queued motion's target,
+        float firstKind = 0.0f;              // its kind,
+        float lastTarget = 0.0f;             // and where the last one ends
         std::size_t current = 0;             // offset of the current record
         std::vector<std::optional<DeadlineTimer>> timers;   // referenced by records as index + 1
         float startWindow = 0.0f;
@@ -116,8 +121,22 @@ private:
 
     static constexpr int kMaxReels = 8;   // spinTo's step table
 
+    /// The queue mutex, held only while a motion thread runs.
+    class QueueLock {
+    public:
+        explicit QueueLock(const ReelSet& reels);
+        ~QueueLock();
+        QueueLock(const QueueLock&) = delete;
+        QueueLock& operator=(const QueueLock&) = delete;
+
+    private:
+        std::mutex* m_mutex;
+    };
+
     bool addMotionLocked(int reel, int steps, float speed);
     bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
+    /// A bounce's ticks: whole wobbles of four.
+    int bounceTicks(float seconds) const;
     bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
@@ -128,6 +147,8 @@ private:
     void dropTimer(Reel& reel, float ref);
     /// Appends a record of that many ticks to the queue and returns it to be filled in.
     float* beginRecord(Reel& reel, int ticks);
+    /// An instant reel's motion of that kind, ending at target.
+    void queueInstant(Reel& reel, float kind, float target);
     void popRecord(Reel& reel);
     void tickReel(Reel& reel);
     bool runSpinDelay(Reel& reel, float* record);
@@ -135,6 +156,8 @@ private:
     void threadLoop(std::stop_token stop);
 
     int m_count = 0;
+    bool m_threaded = false;   // a motion thread runs (fixed at construction)
+    bool m_instant = false;
     float m_ticksPerSecond = 20.0f;
     float m_tickInterval = 0.05f;
     std::vector<Reel> m_reels;
@@ -144,9 +167,43 @@ private:
     bool m_chainSkip = false;
     unsigned m_stripVersion = 0;
     // Queues, the per-reel timing flags and the tick rate are shared by the game thread and the
-    // motion thread; this guards them. Positions are atomics of their own.
+    // motion thread; this guards them while the thread runs. Positions are atomics of their own.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};
     DeadlineTimer m_tickTimer;
     std::jthread m_thread;
 };
+
+// The hot reads of the rules' searches and the queue lock, inline.
+
+inline ReelSet::QueueLock::QueueLock(const ReelSet& reels)
+    : m_mutex(reels.m_threaded ? &reels.m_queueMutex : nullptr)
+{
+    if (m_mutex)
+        m_mutex->lock();
+}
+
+inline ReelSet::QueueLock::~QueueLock()
+{
+    if (m_mutex)
+        m_mutex->unlock();
+}
+
+inline int ReelSet::codeAt(int reel, int stop) const
+{
+    if (!inRange(reel))
+        return 0;
+    const Reel& r = m_reels[static_cast<std::size_t>(reel)];
+    if (r.length <= 0)
+        return 0;
+    if (stop < 0)
+        stop = static_cast<int>(r.position.load(std::memory_order_acquire));
+    if (stop >= r.length)
+        stop %= r.length;
+    return r.strip[static_cast<std::size_t>(stop)];
+}
+
+inline float ReelSet::position(int reel) const
+{
+    return inRange(reel) ? m_reels[static_cast<std::size_t>(reel)].position.load(std::memory_order_acquire) : 0.0f;
+}

@@ -1,11 +1,7 @@
 // The rules' calls into the generator, the journal, the game settings and the reels.
 #include "rules/RulesContext.h"
 
-#include "engine/CRandom.h"
-#include "journal/CJournal.h"
 #include "rules/IRulesPresentation.h"
-#include "rules/ReelSet.h"
-#include "settings/CGameSettings.h"
 
 RulesContext::RulesContext(PlayRecord& record, ReelSet& reels, CRandom& random, CJournal& journal,
                            CGameSettings& settings, IShellMoney& shell, IRulesPresentation* presentation)
@@ -19,16 +15,6 @@ RulesContext::RulesContext(PlayRecord& record, ReelSet& reels, CRandom& random, 
 {
 }
 
-std::uint32_t RulesContext::random(std::uint32_t n)
-{
-    return m_random.random(n);
-}
-
-bool RulesContext::chance(int percent)
-{
-    return m_random.chance(percent);
-}
-
 void RulesContext::count(const char* element, const char* entry)
 {
     m_journal.update(JournalOp::Add, element, entry, 1);
@@ -39,27 +25,9 @@ void RulesContext::add(const char* element, const char* entry, std::int32_t amou
     m_journal.update(JournalOp::Add, element, entry, amount);
 }
 
-int RulesContext::playStake() const
-{
-    return m_settings.price(0);
-}
-
 void RulesContext::setPlayStake(int stake)
 {
     m_settings.setPrice(0, stake);
-}
-
-std::array<int, kReelCount> RulesContext::currentStops() const
-{
-    std::array<int, kReelCount> stops{};
-    for (int r = 0; r < kReelCount; ++r)
-        stops[static_cast<std::size_t>(r)] = m_reels.stopOf(r);
-    return stops;
-}
-
-int RulesContext::codeAt(int reel, int stop) const
-{
-    return m_reels.codeAt(reel, stop);
 }
 
 bool RulesContext::evaluateLine(const int* stops, WinInfo* out)

@@ -2,18 +2,18 @@
 // the game settings and the shell, with the thin calls into each kept in one place.
 #pragma once
 
+#include "engine/CRandom.h"
+#include "journal/CJournal.h"
 #include "rules/PlayRecord.h"
+#include "rules/ReelSet.h"
 #include "rules/WinPlan.h"
+#include "settings/CGameSettings.h"
 
 #include <array>
 #include <cstdint>
 
-class CGameSettings;
-class CJournal;
-class CRandom;
 class IRulesPresentation;
 class IShellMoney;
-class ReelSet;
 
 class RulesContext {
 public:
@@ -28,24 +28,26 @@ public:
     IRulesPresentation* presentation() { return m_presentation; }
 
     // The generator every rules draw uses (the engine's in the game, a machine's own in the simulator).
-    std::uint32_t random(std::uint32_t n);
-    bool chance(int percent);
+    std::uint32_t random(std::uint32_t n) { return m_random.random(n); }
+    bool chance(int percent) { return m_random.chance(percent); }
 
-    // Meters.
+    // Meters, by name or looked up once.
     void count(const char* element, const char* entry = nullptr);
     void add(const char* element, const char* entry, std::int32_t amount);
+    void count(JournalMeter& meter) { m_journal.update(JournalOp::Add, meter, 1); }
+    void add(JournalMeter& meter, std::int32_t amount) { m_journal.update(JournalOp::Add, meter, amount); }
 
     /// The play stake: the game settings' price of play of the first variant.
-    int playStake() const;
+    int playStake() const { return m_settings.price(0); }
     void setPlayStake(int stake);
     int jackpotValue() const { return jackpotValueFor(playStake()); }
     const WinPlan* winPlan() const { return winPlanFor(playStake()); }
     int stakeIndex() const { return stakeIndexOf(playStake()); }
 
     /// The three stops on the line now.
-    std::array<int, kReelCount> currentStops() const;
+    std::array<int, kReelCount> currentStops() const { return { m_reels.stopOf(0), m_reels.stopOf(1), m_reels.stopOf(2) }; }
     /// The code of a stop (-1: the stop on the line now).
-    int codeAt(int reel, int stop) const;
+    int codeAt(int reel, int stop) const { return m_reels.codeAt(reel, stop); }
     /// Evaluates the given stops, or the reels' present stops when stops is null.
     bool evaluateLine(const int* stops, WinInfo* out);
     /// The Bet Up button: the next selected stake, then the panel and the buttons redrawn.

@@ -14,6 +14,17 @@ constexpr std::array<unsigned, kWinRows> makeRowSymbolMasks()
 }
 constexpr std::array<unsigned, kWinRows> kRowSymbolMasks = makeRowSymbolMasks();
 
+/// Per row, the symbol each reel reports when it takes part in the row's win.
+constexpr std::array<std::array<int, kReelCount>, kWinRows> makeRowReelSymbols()
+{
+    std::array<std::array<int, kReelCount>, kWinRows> symbols{};
+    for (std::size_t i = 0; i < kWinRows; ++i)
+        for (int r = 0; r < kReelCount; ++r)
+            symbols[i][static_cast<std::size_t>(r)] = kWinPlans[0][i].symbols[static_cast<std::size_t>(r % kWinPlans[0][i].count)];
+    return symbols;
+}
+constexpr std::array<std::array<int, kReelCount>, kWinRows> kRowReelSymbols = makeRowReelSymbols();
+
 struct LineOutcome {
     int value = 0;
     int winIndex = 0;
@@ -53,22 +64,32 @@ constexpr std::size_t lineKey(const std::array<int, kReelCount>& symbols)
     return static_cast<std::size_t>((symbols[0] * kSymbolIds + symbols[1]) * kSymbolIds + symbols[2]);
 }
 
-constexpr std::array<LineOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
+/// A line's outcome in four bytes, so a stake's table stays in the nearest cache.
+struct PackedOutcome {
+    std::uint16_t value = 0;
+    std::uint8_t winIndex = 0;
+    std::uint8_t matchedReels = 0;
+};
+static_assert(largestWin() <= 0xFFFF);
+
+constexpr std::array<PackedOutcome, kLines> makeLineOutcomes(std::size_t planIndex)
 {
-    std::array<LineOutcome, kLines> outcomes{};
+    std::array<PackedOutcome, kLines> outcomes{};
     for (int a = 0; a < kSymbolIds; ++a)
         for (int b = 0; b < kSymbolIds; ++b)
             for (int c = 0; c < kSymbolIds; ++c) {
                 const std::array<int, kReelCount> symbols{ a, b, c };
-                outcomes[lineKey(symbols)] = bestRowOnLine(kWinPlans[planIndex], kStakes[planIndex], symbols);
+                const LineOutcome best = bestRowOnLine(kWinPlans[planIndex], kStakes[planIndex], symbols);
+                outcomes[lineKey(symbols)] = PackedOutcome{ static_cast<std::uint16_t>(best.value), static_cast<std::uint8_t>(best.winIndex),
+                                                            static_cast<std::uint8_t>(best.matchedReels) };
             }
     return outcomes;
 }
 
 /// Built once on first use (too much work for a compile-time constant on every compiler).
-const std::array<std::array<LineOutcome, kLines>, 3>& lineOutcomes()
+const std::array<std::array<PackedOutcome, kLines>, 3>& lineOutcomes()
 {
-    static const std::array<std::array<LineOutcome, kLines>, 3> outcomes{
+    static const std::array<std::array<PackedOutcome, kLines>, 3> outcomes{
         makeLineOutcomes(0), makeLineOutcomes(1), makeLineOutcomes(2),
     };
     return outcomes;
@@ -98,29 +119,34 @@ const char* winRowName(int winIndex)
 
 bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
 {
-    WinInfo result;
     const int planIndex = stakeIndexOf(stake);
     const std::array<int, kReelCount> symbols{ symbolOf(codes[0]), symbolOf(codes[1]), symbolOf(codes[2]) };
+    LineOutcome best;
     if (planIndex >= 0) {
         const bool known = symbols[0] < kSymbolIds && symbols[1] < kSymbolIds && symbols[2] < kSymbolIds;
-        const LineOutcome best = known ? lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)]
-                                       : bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
-        if (best.value > 0) {
-            const WinPlanEntry& row = kWinPlans[static_cast<std::size_t>(planIndex)][static_cast<std::size_t>(best.winIndex)];
-            result.value = best.value;
-            result.winIndex = best.winIndex;
-            for (int r = 0; r < kReelCount; ++r)
-                result.symbol[static_cast<std::size_t>(r)] =
-                    (best.matchedReels >> r) & 1u ? row.symbols[static_cast<std::size_t>(r % row.count)] : 0;
+        if (known) {
+            const PackedOutcome packed = lineOutcomes()[static_cast<std::size_t>(planIndex)][lineKey(symbols)];
+            best = LineOutcome{ packed.value, packed.winIndex, packed.matchedReels };
+        } else {
+            best = bestRowOnLine(kWinPlans[static_cast<std::size_t>(planIndex)], stake, symbols);
         }
+    }
+    if (!out)
+        return best.value > 0;
+    WinInfo& result = *out;
+    result = WinInfo{};
+    if (best.value > 0) {
+        result.value = best.value;
+        result.winIndex = best.winIndex;
+        for (int r = 0; r < kReelCount; ++r)
+            result.symbol[static_cast<std::size_t>(r)] =
+                (best.matchedReels >> r) & 1u ? kRowReelSymbols[static_cast<std::size_t>(best.winIndex)][static_cast<std::size_t>(r)] : 0;
     }
     for (int r = 0; r < kReelCount; ++r) {
         result.number[static_cast<std::size_t>(r)] = trailNumberOf(codes[static_cast<std::size_t>(r)]);
         result.totalNumber += result.number[static_cast<std::size_t>(r)];
     }
-    if (out)
-        *out = result;
-    return result.value > 0;
+    return best.value > 0;
 }
 
 bool findPairWin(int stake, WinInfo* out, int codeA, int codeB)

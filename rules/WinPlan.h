@@ -130,6 +130,15 @@ constexpr int rowValue(const WinPlanEntry& row, int stake)
 {
     return row.prize == -1 ? jackpotValueFor(stake) : row.prize;
 }
+/// The largest win of any plan.
+constexpr int largestWin()
+{
+    int largest = 0;
+    for (std::size_t p = 0; p < kWinPlans.size(); ++p)
+        for (const WinPlanEntry& row : kWinPlans[p])
+            largest = rowValue(row, kStakes[p]) > largest ? rowValue(row, kStakes[p]) : largest;
+    return largest;
+}
 /// Whether symbol is one of the row's symbols in use.
 constexpr bool rowHasSymbol(const WinPlanEntry& row, int symbol)
 {
@@ -137,6 +146,8 @@ constexpr bool rowHasSymbol(const WinPlanEntry& row, int symbol)
         if (row.symbols[static_cast<std::size_t>(i)] == symbol) return true;
     return false;
 }
+/// The rows of one cash symbol, which only their own reel (winIndex - kRow50p) must show.
+constexpr bool isSingleCashRow(int winIndex) { return winIndex >= kRow50p && winIndex <= kRow2Pound; }
 /// The row's name, the same at every stake; null outside 0..11.
 const char* winRowName(int winIndex);
 

@@ -90,6 +90,9 @@ CGameSettings::CGameSettings(const VariantTable& table)
         m_price[v] = m_table[v].price;
         m_maxPrize[v] = m_table[v].maxPrize;
         m_payout[v] = m_table[v].payout;
+        const auto& statistics = m_table[v].statistics;
+        for (std::size_t s = 0; s < statistics.size() && statistics[s].name; ++s)
+            m_named[static_cast<std::size_t>(m_namedCount++)] = GameStatistic{ static_cast<int>(v), static_cast<int>(s) };
     }
 }
 
@@ -97,11 +100,6 @@ void CGameSettings::setResetAction(StatisticReset which, StatisticResetAction ac
 {
     if (which != StatisticReset::None && which != StatisticReset::Count)
         gResetActions[static_cast<std::size_t>(which)] = action;
-}
-
-std::int32_t CGameSettings::price(int v) const
-{
-    return validVariant(v) ? m_price[static_cast<std::size_t>(v)] : 0;
 }
 
 std::int32_t CGameSettings::maxPrize(int v) const
@@ -132,32 +130,30 @@ void CGameSettings::setPayout(int v, float percent)
         m_payout[static_cast<std::size_t>(v)] = percent;
 }
 
-CGameSettings::StatisticRef CGameSettings::findStatistic(const char* name) const
+GameStatistic CGameSettings::findStatistic(const char* name) const
 {
     if (name == nullptr)
         return {};
-    for (int v = 0; v < kMaxGameVariants; ++v) {
-        const auto& statistics = m_table[static_cast<std::size_t>(v)].statistics;
-        for (int s = 0; s < kMaxVariantStatistics && statistics[static_cast<std::size_t>(s)].name; ++s)
-            if (strcasecmp(statistics[static_cast<std::size_t>(s)].name, name) == 0)
-                return { v, s };
+    for (int i = 0; i < m_namedCount; ++i) {
+        const GameStatistic found = m_named[static_cast<std::size_t>(i)];
+        if (strcasecmp(m_table[static_cast<std::size_t>(found.variant)].statistics[static_cast<std::size_t>(found.statistic)].name, name) == 0)
+            return found;
     }
     return {};
 }
 
-bool CGameSettings::add(const char* name, float amount)
+bool CGameSettings::add(GameStatistic statistic, float amount)
 {
-    const StatisticRef found = findStatistic(name);
-    if (found.variant < 0)
+    if (statistic.variant < 0)
         return false;
-    m_values[static_cast<std::size_t>(found.variant)][static_cast<std::size_t>(found.statistic)] += amount;
+    m_values[static_cast<std::size_t>(statistic.variant)][static_cast<std::size_t>(statistic.statistic)] += amount;
     clamp();
     return true;
 }
 
 float CGameSettings::value(const char* name) const
 {
-    const StatisticRef found = findStatistic(name);
+    const GameStatistic found = findStatistic(name);
     if (found.variant < 0)
         return 0.0f;
     return m_values[static_cast<std::size_t>(found.variant)][static_cast<std::size_t>(found.statistic)];
@@ -165,25 +161,20 @@ float CGameSettings::value(const char* name) const
 
 void CGameSettings::chargePlay(std::int32_t stake)
 {
-    for (int v = 0; v < kMaxGameVariants; ++v) {
-        const VariantDefinition& variant = m_table[static_cast<std::size_t>(v)];
-        if (!isVariantDefined(variant))
-            continue;
-        for (int s = 0; s < kMaxVariantStatistics && variant.statistics[static_cast<std::size_t>(s)].name; ++s) {
-            const StatisticDefinition& statistic = variant.statistics[static_cast<std::size_t>(s)];
-            float percent = payout(v);
-            if (statistic.adjust)
-                percent = statistic.adjust(statistic.name, percent, statistic.weight);
-            const double charge = stake / 100.0 * (percent / 100.0 * statistic.weight);
-            m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)] -= static_cast<float>(std::fabs(charge));
-        }
+    for (int i = 0; i < m_namedCount; ++i) {
+        const auto [v, s] = m_named[static_cast<std::size_t>(i)];
+        const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
+        float percent = payout(v);
+        if (statistic.adjust)
+            percent = statistic.adjust(statistic.name, percent, statistic.weight);
+        const double charge = stake / 100.0 * (percent / 100.0 * statistic.weight);
+        m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)] -= static_cast<float>(std::fabs(charge));
     }
     clamp();
 }
 
-int CGameSettings::band(const char* name) const
+int CGameSettings::band(GameStatistic found) const
 {
-    const StatisticRef found = findStatistic(name);
     if (found.variant < 0)
         return 0;
     const StatisticBands& bands = m_table[static_cast<std::size_t>(found.variant)].statistics[static_cast<std::size_t>(found.statistic)].bands;
@@ -197,15 +188,14 @@ int CGameSettings::band(const char* name) const
 
 void CGameSettings::clamp()
 {
-    for (std::size_t v = 0; v < m_table.size(); ++v) {
-        const auto& statistics = m_table[v].statistics;
-        for (std::size_t s = 0; s < statistics.size() && statistics[s].name; ++s) {
-            float& current = m_values[v][s];
-            if (statistics[s].lowerBound != 0.0f && current < statistics[s].lowerBound)
-                current = statistics[s].lowerBound;
-            if (statistics[s].upperBound != 0.0f && current > statistics[s].upperBound)
-                current = statistics[s].upperBound;
-        }
+    for (int i = 0; i < m_namedCount; ++i) {
+        const auto [v, s] = m_named[static_cast<std::size_t>(i)];
+        const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
+        float& current = m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
+        if (statistic.lowerBound != 0.0f && current < statistic.lowerBound)
+            current = statistic.lowerBound;
+        if (statistic.upperBound != 0.0f && current > statistic.upperBound)
+            current = statistic.upperBound;
     }
 }
 

@@ -15,6 +15,13 @@ inline constexpr const char* kGameSettingsFileName = "GameSettings.dat";
 /// The code behind a statistic's reset action; it receives the statistic's name.
 using StatisticResetAction = void (*)(const char* name);
 
+/// A statistic looked up once by name (the variant table never changes under a settings
+/// object, so it stays valid); variant -1 when no statistic has the name.
+struct GameStatistic {
+    int variant = -1;
+    int statistic = -1;
+};
+
 class CGameSettings {
 public:
     /// The one process-wide settings object, over the game's variant table.
@@ -27,7 +34,7 @@ public:
     static void setResetAction(StatisticReset which, StatisticResetAction action);
 
     /// A variant's price of play and maximum prize in pence, payout in percent; 0 for v outside 0..15.
-    std::int32_t price(int v) const;
+    std::int32_t price(int v) const { return v >= 0 && v < kMaxGameVariants ? m_price[static_cast<std::size_t>(v)] : 0; }
     std::int32_t maxPrize(int v) const;
     float payout(int v) const;
     /// Ignored for v outside 0..15.
@@ -38,15 +45,18 @@ public:
     /// The number of defined variants counted from the first.
     int variantCount() const { return m_variantCount; }
 
-    /// Adds to the first statistic of that name (letters compared without regard to case), then
-    /// clamps. False when no statistic has the name.
-    bool add(const char* name, float amount);
+    /// The first statistic of that name, letters compared without regard to case.
+    GameStatistic findStatistic(const char* name) const;
+    /// Adds to the first statistic of that name, then clamps. False when no statistic has the name.
+    bool add(const char* name, float amount) { return add(findStatistic(name), amount); }
+    bool add(GameStatistic statistic, float amount);
     /// The value of that statistic; 0 when none.
     float value(const char* name) const;
     /// Charges a play's stake to every statistic: -|stake / 100 * (payout / 100 * weight)|.
     void chargePlay(std::int32_t stake);
     /// The band of that statistic; 0 when none or when it has no bands.
-    int band(const char* name) const;
+    int band(const char* name) const { return band(findStatistic(name)); }
+    int band(GameStatistic statistic) const;
 
     /// Reads "GameSettings.dat" from the variables folder. True when the values came from it;
     /// otherwise (missing, foreign, damaged) every reset action runs and the result is false.
@@ -74,10 +84,8 @@ public:
     const VariantTable& definitions() const { return m_table; }
 
 private:
-    struct StatisticRef { int variant = -1; int statistic = -1; };
     using ValuesTable = std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants>;
 
-    StatisticRef findStatistic(const char* name) const;
     std::optional<ValuesTable> decode(std::string_view bytes) const;
     bool adopt(const std::optional<ValuesTable>& values);
     bool keepUnloadedAside(const std::string& path);
@@ -88,6 +96,9 @@ private:
 
     const VariantTable& m_table;
     int m_variantCount = 0;
+    // Every statistic with a name, in table order: variant by variant, up to the first unnamed.
+    std::array<GameStatistic, kMaxGameVariants * kMaxVariantStatistics> m_named{};
+    int m_namedCount = 0;
     std::array<std::int32_t, kMaxGameVariants> m_price{};
     std::array<std::int32_t, kMaxGameVariants> m_maxPrize{};
     std::array<float, kMaxGameVariants> m_payout{};

@@ -286,6 +286,72 @@ TEST(CJournalMeterTest, UpdatesFindElementsAndEntriesByPrefix)
     EXPECT_EQ(journal.find("ReelWins")->entries.size(), 2u);
 }
 
+TEST(CJournalMeterTest, MetersLookedUpOnceCountAsUpdatesByName)
+{
+    struct Step { JournalOp op; const char* element; const char* entry; std::int32_t amount; };
+    // Each name pair gets one meter, kept from step to step; the same steps by name go to a twin.
+    const Step steps[] = {
+        { JournalOp::Add, "Game Plays",   "Level2",       1 },
+        { JournalOp::Add, "Game Plays",   "Level2",       1 },
+        { JournalOp::Get, "ReelWins",     "Bell",         9 },   // looks, makes nothing
+        { JournalOp::Add, "Game Plays, later", "Level2!", 1 },
+        { JournalOp::Add, "Game Plays",   nullptr,        5 },
+        { JournalOp::Add, "Nothing here", nullptr,        1 },
+        { JournalOp::Set, "ReelWins",     "Bell",        70 },
+        { JournalOp::Set, "ReelWins",     "Bell",        60 },   // set leaves the total
+        { JournalOp::Add, "ReelWins",     "Bell",       -20 },
+        { JournalOp::Set, "CashIn",       nullptr,      250 },
+        { JournalOp::Add, "CashIn",       "",            50 },
+        { JournalOp::Add, "RemainingCash", "Neg",        -3 },
+        { JournalOp::Add, "RemainingCash", "Neg[Feature]", -4 },   // counts on "Neg"
+        { JournalOp::Add, "CashOut",      nullptr, INT32_MAX },
+        { JournalOp::Add, "CashOut",      nullptr,        2 },
+    };
+    CJournal byMeter;
+    CJournal byName;
+    std::vector<JournalMeter> meters;
+    const auto meterFor = [&](const Step& s) -> JournalMeter& {
+        for (JournalMeter& m : meters)
+            if (m.element == s.element && m.entry == s.entry)
+                return m;
+        return meters.emplace_back(JournalMeter{ s.element, s.entry });
+    };
+    const auto snapshot = [](const CJournal& journal) {
+        std::ostringstream out;
+        for (const JournalElement& element : journal.elements())
+            for (const JournalEntry& entry : element.entries)
+                out << element.name << '/' << entry.name << '=' << entry.value << ';';
+        return out.str();
+    };
+    meters.reserve(std::size(steps));
+    for (int pass = 0; pass < 2; ++pass)   // the second pass finds every meter at once
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.element) + " / " + (s.entry ? s.entry : "(total)") + " pass " + std::to_string(pass));
+            EXPECT_EQ(byMeter.update(s.op, meterFor(s), s.amount), byName.update(s.op, s.element, s.entry, s.amount));
+            EXPECT_EQ(snapshot(byMeter), snapshot(byName));
+            EXPECT_EQ(byMeter.isChanged(), byName.isChanged());
+        }
+}
+
+TEST(CJournalMeterTest, MeterFindsAnElementRegisteredLaterAndEachJournalItsOwn)
+{
+    CJournal journal(JournalSetup::Empty);
+    JournalMeter later{ "Later", "Entry" };
+    EXPECT_FALSE(journal.count(later));
+    ASSERT_TRUE(journal.registerElement("Later"));
+    EXPECT_TRUE(journal.count(later));
+    EXPECT_TRUE(journal.count(later));
+    EXPECT_EQ(journal.value("Later", "Entry"), 2);
+
+    CJournal other(JournalSetup::Empty);
+    ASSERT_TRUE(other.registerElement("Before"));
+    ASSERT_TRUE(other.registerElement("Later"));
+    EXPECT_TRUE(other.add(later, 5));
+    EXPECT_EQ(other.value("Later", "Entry"), 5);
+    EXPECT_EQ(other.value("Before"), 0);
+    EXPECT_EQ(journal.value("Later", "Entry"), 2);
+}
+
 TEST(CJournalMeterTest, OnlyFoundChangesSetTheChangedFlag)
 {
     CJournal journal;

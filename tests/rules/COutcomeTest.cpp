@@ -1,8 +1,13 @@
 // Outcome selection: free spins never win, the trail rules hold, offers are honoured as armed.
 #include "rules/CPlaySimulator.h"
+#include "rules/NudgeCompositions.h"
 #include "rules/ReelStrips.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -230,6 +235,113 @@ TEST_F(OutcomeTest, NudgeSearchesCountTheStopsTheyBringIn)
     m_record.trail.position = 1;
     EXPECT_FALSE(outcome.trailHitsFourWithNudges(trailStops, 3));
     EXPECT_TRUE(outcome.trailHitsFourWithNudges(trailStops, 4)) << "four nudges of reel 1 pass 2, 0, 0, 1";
+}
+
+namespace {
+
+// The nudge searches as the rules word them, walked stop by stop over any strips.
+using Strips = std::array<std::array<int, kStopsPerReel>, kReelCount>;
+
+int walkedNumber(const Strips& strips, int reel, int stop)
+{
+    return trailNumberOf(strips[static_cast<std::size_t>(reel)][static_cast<std::size_t>(((stop % 16) + 16) % 16)]);
+}
+
+/// The most trail numbers a sharing of n nudges brings, and the first reel nudged by the first
+/// sharing that brings them.
+std::pair<int, int> walkedMostTrail(const Strips& strips, const int* stops, int n, bool includeLine)
+{
+    int best = 0;
+    int firstReel = 0;
+    bool first = true;
+    for (const NudgeShare& share : nudgeCompositions(n)) {
+        int sum = 0;
+        for (int r = 0; r < kReelCount; ++r)
+            for (int k = includeLine ? 0 : 1; k <= share[static_cast<std::size_t>(r)]; ++k)
+                sum += walkedNumber(strips, r, stops[r] - k);
+        if (first || sum > best)
+            firstReel = share[0] > 0 ? 0 : share[1] > 0 ? 1 : 2;
+        best = first ? sum : std::max(best, sum);
+        first = false;
+    }
+    return { best, firstReel };
+}
+
+bool walkedHitsFour(const Strips& strips, int trail, const int* stops, int n)
+{
+    for (int r = 0; r < kReelCount; ++r)
+        trail += walkedNumber(strips, r, stops[r]);
+    for (int k = 1; k <= n; ++k)
+        for (const NudgeShare& share : nudgeCompositions(k)) {
+            int running = trail;
+            for (int r = 0; r < kReelCount; ++r)
+                for (int j = 1; j <= share[static_cast<std::size_t>(r)]; ++j)
+                    if ((running += walkedNumber(strips, r, stops[r] - j)) == 4)
+                        return true;
+        }
+    return false;
+}
+
+/// Whether some row comes onto the line within n nudges, each reel nudged back to its symbol.
+bool walkedWinInReach(const Strips& strips, const int* stops, int n)
+{
+    for (int row = 0; row < kWinRows; ++row) {
+        const WinPlanEntry& entry = kWinPlans[0][static_cast<std::size_t>(row)];
+        int steps = 0;
+        for (int r = 0; r < kReelCount; ++r) {
+            if (isSingleCashRow(row) && r != row - kRow50p)
+                continue;
+            int k = 0;
+            while (k < 16 && !rowHasSymbol(entry, symbolOf(strips[static_cast<std::size_t>(r)][static_cast<std::size_t>(((stops[r] - k) % 16 + 16) % 16)])))
+                ++k;
+            steps += k < 16 ? k : 17;
+        }
+        if (steps <= n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(OutcomeTest, EveryStopTripleAnswersTheNudgeSearchesAsTheWalksDo)
+{
+    // The game's strips, and the same symbols with numbers up to 9, which take the trail past 4
+    // at once and sums past what the tables follow.
+    const Strips game{ kReelStrips[0], kReelStrips[1], kReelStrips[2] };
+    const Strips heavy = [&game] {
+        Strips strips{};
+        for (int r = 0; r < kReelCount; ++r)
+            for (int s = 0; s < kStopsPerReel; ++s)
+                strips[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] =
+                    makeCode(symbolOf(game[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]), (s * 7 + r * 3) % 10);
+        return strips;
+    }();
+    COutcome& outcome = m_machine.outcome();
+    for (const Strips* strips : { &game, &heavy }) {
+        SCOPED_TRACE(strips == &game ? "game strips" : "heavy numbers");
+        for (int r = 0; r < kReelCount; ++r)
+            m_machine.reels().setStrip(r, (*strips)[static_cast<std::size_t>(r)].data());
+        for (int triple = 0; triple < 4096; ++triple) {
+            const int stops[3] = { triple / 256, triple / 16 % 16 + 16, triple % 16 - 16 };   // unwrapped, as callers may pass
+            SCOPED_TRACE(testing::Message() << "stops " << stops[0] << ", " << stops[1] << ", " << stops[2]);
+            for (int n = 0; n <= 5; ++n) {
+                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, false), walkedMostTrail(*strips, stops, n, false).first) << n;
+                ASSERT_EQ(outcome.maxTrailWithNudges(stops, n, true), walkedMostTrail(*strips, stops, n, true).first) << n;
+                ASSERT_EQ(outcome.mostTrailReel(stops, n), walkedMostTrail(*strips, stops, n, false).second) << n;
+                WinInfo found;
+                const bool reach = walkedWinInReach(*strips, stops, n);
+                ASSERT_EQ(outcome.findNudgeWin(stops, n, nullptr), reach) << n;
+                ASSERT_EQ(outcome.findNudgeWin(stops, n, &found), reach) << n;
+                ASSERT_EQ(found.value > 0, reach) << n;
+                for (int trail = -12; trail <= 8; trail += triple % 3 + 1) {
+                    m_record.trail.position = trail;
+                    ASSERT_EQ(outcome.trailHitsFourWithNudges(stops, n), walkedHitsFour(*strips, trail, stops, n))
+                        << "n " << n << ", trail " << trail;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(OutcomeTest, DropInsLandOneStopShortThenDropTheWinIn)

@@ -54,6 +54,11 @@ TEST_F(ReelSetTest, StepCountsWalkAtLeastTheMinimum)
         { 3, 5,  1, 0,  2 },
         { 0, 15, 0, 0,  1 },   // direction 0 walks backwards
         { 5, 5,  1, 0,  0 },
+        { 3, -1, -1, 3, 4 },   // targets name stops of any turn
+        { 3, 31, -1, 3, 4 },
+        { 3, -17, -1, 3, 4 },
+        { 3, 47, -1, 3, 4 },
+        { 3, 0, -1, 40, 51 },  // a minimum of more than two turns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << " -> " << c.target);
@@ -227,6 +232,48 @@ TEST_F(ReelSetTest, ReadsTheCodeOnTheLineAndSettlesAtOnce)
     m_reels.settle();
     EXPECT_FALSE(m_reels.isMoving(-1));
     EXPECT_FLOAT_EQ(m_reels.position(0), 15.0f);
+}
+
+TEST(ReelSetInstantTest, InstantReelsEndWhereQueuedMotionsSettle)
+{
+    // The game's set-up (start windows, bounces after every motion), then a play's worth of
+    // spins, nudges and a drop-in's motion queued from a stop the reels are not on.
+    ManualClock clock;
+    ReelSet queued(kReelCount, ReelThread::None);
+    ReelSet instant(kReelCount, ReelThread::Instant);
+    std::uint32_t seed = 7;
+    for (ReelSet* reels : { &queued, &instant }) {
+        setUpGameReels(*reels);
+        reels->setSpinDelay(1.25f, -1);
+    }
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        seed = seed * 1103515245u + 12345u;
+        const int targets[3] = { static_cast<int>(seed >> 8 & 15), static_cast<int>(seed >> 12 & 15), static_cast<int>(seed >> 16 & 15) };
+        const int reel = static_cast<int>(seed >> 20) % 3;
+        for (ReelSet* reels : { &queued, &instant }) {
+            reels->setHeld(reel, round % 5 == 0);
+            ASSERT_TRUE(reels->spinTo(1, targets, 1, -40.0f));
+            if (round % 3 == 0) {
+                reels->setHeld(reel, false);
+                nudgeGameReel(*reels, reel);
+            }
+            if (round % 7 == 0) {
+                reels->saveState();
+                reels->setPosition(reel, targets[reel] + 1);
+                reels->addMotion(reel, -1, -1.0f);
+                reels->restoreState();
+            }
+        }
+        EXPECT_EQ(instant.isMoving(-1), queued.isMoving(-1));
+        EXPECT_EQ(instant.destinationStops(), queued.destinationStops());
+        EXPECT_FALSE(instant.spinTo(1, targets, 1, -40.0f)) << "reels still move until they settle";
+        queued.settle();
+        (round % 2 ? instant.tick() : instant.settle());   // a tick ends an instant reel's motions too
+        EXPECT_FALSE(instant.isMoving(-1));
+        for (int r = 0; r < kReelCount; ++r)
+            ASSERT_EQ(instant.position(r), queued.position(r)) << "reel " << r;
+    }
 }
 
 TEST(ReelSetThreadTest, TheMotionThreadTicksWhenForced)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,9 +118,13 @@ std::string storedFilesIn(const std::string& folder)
 {
     std::string held;
     for (const char* file : { kJournalFileName, kGameSettingsFileName, kSaveFileName }) {
+        const std::filesystem::path path = std::filesystem::path(folder) / file;
         struct stat info {};
-        if (::lstat((folder + "/" + file).c_str(), &info) == 0)
-            held += (held.empty() ? "" : ", ") + std::string(file);
+        if (::lstat(path.c_str(), &info) != 0)
+            continue;
+        if (!held.empty())
+            held.append(", ");
+        held.append(file);
     }
     return held;
 }
