@@ -278,6 +278,28 @@ TEST_F(PayoutCyclesTest, StartOfPlayCountsAndChargesTheSelectedStake)
     EXPECT_FLOAT_EQ(m_machine.settings().value("Game"), -156.0f);
 }
 
+TEST(PayoutCyclesRefusalTest, AStakeTheShellDidNotTakeCountsNothing)
+{
+    // A shell with no spendable money: the stake is never sent.
+    class BrokeShell : public IShellMoney {
+    public:
+        int addWin(int) override { return 0; }
+        bool startPlay(int) override { return false; }
+        bool modeIs(const char*) const override { return false; }
+        int spendable() const override { return 0; }
+        float returnPercentage() const override { return 78.0f; }
+        int baseStake() const override { return 50; }
+    } shell;
+    CPlaySimulator machine(SimulatorOptions{}, &shell);
+    machine.record().selectedStake = 100;
+    const float statistic = machine.settings().value("Game");
+    EXPECT_FALSE(machine.cycles().startOfPlay());
+    EXPECT_EQ(machine.journal().value("Total Game Plays"), 0);
+    EXPECT_EQ(machine.journal().value("Game Plays"), 0);
+    EXPECT_EQ(machine.journal().value("CashIn"), 0);
+    EXPECT_FLOAT_EQ(machine.settings().value("Game"), statistic);
+}
+
 TEST_F(PayoutCyclesTest, ExchangeValuesAreWholeAmounts)
 {
     for (int i = 0; i < 300; ++i) {
