@@ -66,6 +66,7 @@ CCabinetApp::CCabinetApp(CabinetOptions options)
     : m_options(std::move(options))
     , m_wallet(&m_ledger)
     , m_session(m_options.config, m_wallet)
+    , m_autoplayer(m_options.autoplaySeed, m_options.walkUpMs)
 {
 }
 
@@ -320,15 +321,17 @@ bool CCabinetApp::coin(std::int32_t pence)
 
 void CCabinetApp::autoplay(std::uint32_t nowMs)
 {
-    if (m_game < 0)
-        return;
-    if (m_wallet.figures().spendable < kAutoplayFloor)
-        coin(kAutoplayCoin);
-    const bool startHeld = (m_session.closedMask() & (1u << 7)) != 0;
-    if (m_session.isStartLit() && !startHeld && static_cast<std::int32_t>(nowMs - m_nextTapMs) >= 0) {
-        tap(7);
-        m_nextTapMs = nowMs + kTapMs + kAutoplayPauseMs;
-    }
+    CabinetView view;
+    view.lamps = m_session.lamps();
+    view.gameConnected = m_game >= 0;
+    view.playOpen = m_wallet.openPlayId() > 0;
+    view.spendable = m_wallet.figures().spendable;
+    view.buttonHeld = !m_releases.empty();
+    const AutoplayAction action = m_autoplayer.next(view, nowMs);
+    if (action.kind == AutoplayAction::Kind::Tap)
+        tap(action.value);
+    else if (action.kind == AutoplayAction::Kind::Coin)
+        coin(action.value);
 }
 
 std::string CCabinetApp::walletJson() const
