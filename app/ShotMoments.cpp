@@ -17,7 +17,7 @@ constexpr std::array<MomentRow, static_cast<std::size_t>(ShotMoment::Count)> kMo
     { ShotMoment::Attract, "attract.png", 2.5f },   // the first messages and chases have run
     { ShotMoment::Spin,    "spin.png",    0.6f },   // past the kick, every reel whirling
     { ShotMoment::Win,     "win.png",     1.0f },   // the pop-outs halfway through the presentation
-    { ShotMoment::Gamble,  "gamble.png",  0.5f },   // the ladder and its message drawn
+    { ShotMoment::Gamble,  "gamble.png",  0.3f },   // the ladder and its message drawn, before a quick choice
 }};
 constexpr bool momentsInOrder()
 {

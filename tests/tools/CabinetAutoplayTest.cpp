@@ -72,7 +72,7 @@ struct Player {
         for (int i = 0; i < 500; ++i) {
             nowMs += kStepMs;
             const AutoplayAction action = autoplayer.next(view, nowMs);
-            if (action.kind != AutoplayAction::Kind::None) {
+            if (!action.isNone()) {
                 lastActionMs = nowMs;
                 return action;
             }
@@ -85,25 +85,23 @@ struct Player {
     std::uint32_t lastActionMs = 0;
 };
 
-AutoplayAction tapOf(int line)
+constexpr std::uint32_t kNudges = 1u << 3 | 1u << 4 | 1u << 5;
+
+/// The one line a tap presses; -1 for anything else.
+int lineOf(const AutoplayAction& action)
 {
-    return { AutoplayAction::Kind::Tap, line };
+    for (int line = 0; line < 16; ++line)
+        if (action.lines == 1u << line && action.coin == 0)
+            return line;
+    return -1;
 }
 
-bool operator==(const AutoplayAction& a, const AutoplayAction& b)
-{
-    return a.kind == b.kind && a.value == b.value;
-}
-
-/// How many times each line was tapped over n decisions on the same lamps.
+/// How many times each line was tapped alone over n decisions on the same lamps.
 std::map<int, int> tapsOver(Player& player, const CabinetView& view, int n)
 {
     std::map<int, int> taps;
-    for (int i = 0; i < n; ++i) {
-        const AutoplayAction action = player.next(view);
-        EXPECT_EQ(action.kind, AutoplayAction::Kind::Tap);
-        ++taps[action.value];
-    }
+    for (int i = 0; i < n; ++i)
+        ++taps[lineOf(player.next(view))];
     return taps;
 }
 
@@ -112,6 +110,12 @@ std::map<int, int> tapsOver(Player& player, const CabinetView& view, int n)
 TEST(CabinetAutoplayTest, CollectsMostWinsGamblesSomeAndTakesTheExchangeWhereOffered)
 {
     Player player;
+    player.next(running());
+    player.nowMs += 5000;   // a while later the win is offered
+    const std::uint32_t offeredMs = player.nowMs;
+    player.next(decision());
+    EXPECT_GE(player.lastActionMs - offeredMs, CAutoplayer::kThinkMs) << "the player takes in the offer first";
+
     const std::map<int, int> plain = tapsOver(player, decision(), 1000);
     EXPECT_EQ(plain.size(), 2u) << "only Collect (1) and Gamble (7)";
     EXPECT_GT(plain.at(1), 650);
@@ -133,11 +137,10 @@ TEST(CabinetAutoplayTest, WaitingButtonsEndInStartWithHoldsBetUpAndTransferNowAn
     for (; plays < 400; ++plays) {
         bool held = false;
         int presses = 0;
-        for (AutoplayAction action; !(action == tapOf(7)); ++presses) {
-            action = player.next(waiting(plays % 2 == 0));
-            ASSERT_EQ(action.kind, AutoplayAction::Kind::Tap);
-            ++taps[action.value];
-            held = held || action.value == 3 || action.value == 4;
+        for (int line = -1; line != 7; ++presses) {
+            line = lineOf(player.next(waiting(plays % 2 == 0)));
+            ++taps[line];
+            held = held || line == 3 || line == 4;
             ASSERT_LE(presses, CAutoplayer::kMostIdleChoices) << "Start comes after a few presses at most";
         }
         playsWithHold += held ? 1 : 0;
@@ -155,17 +158,26 @@ TEST(CabinetAutoplayTest, WaitingButtonsEndInStartWithHoldsBetUpAndTransferNowAn
     EXPECT_LT(taps.at(2), plays / 4);
 }
 
-TEST(CabinetAutoplayTest, APlayUnderWayTriesNudgesAndSometimesTakesTheWin)
+TEST(CabinetAutoplayTest, APlayUnderWayPressesTheNudgesTogetherAndWeighsTakingTheWinOncePerPlay)
 {
     Player player;
-    const std::map<int, int> nudges = tapsOver(player, running(), 300);
-    EXPECT_EQ(nudges.size(), 3u);
-    for (int line : { 3, 4, 5 })
-        EXPECT_GT(nudges.at(line), 60) << line;
+    for (int i = 0; i < 50; ++i) {
+        const std::uint32_t before = player.nowMs;
+        EXPECT_EQ(player.next(running()).lines, kNudges) << "the three nudge buttons at once";
+        EXPECT_LT(player.nowMs - before, 2 * CAutoplayer::kNudgeTryMs + kStepMs) << "pressed often";
+    }
 
-    const std::map<int, int> withWin = tapsOver(player, running(true), 600);
-    EXPECT_GT(withWin.at(1), 150) << "takes the win on the line about a third of the time";
-    EXPECT_LT(withWin.at(1), 280);
+    int taken = 0;
+    const int plays = 600;
+    for (int play = 0; play < plays; ++play) {
+        player.next(waiting());   // the play's Start: a new play opens
+        const std::map<int, int> presses = tapsOver(player, running(true), 5);
+        EXPECT_LE(presses.count(1) ? presses.at(1) : 0, 1) << "the win is weighed once a play";
+        taken += presses.count(1) ? presses.at(1) : 0;
+        player.next(attract());   // the play ends
+    }
+    EXPECT_GT(taken, plays / 4) << "takes the win on the line about a third of the time";
+    EXPECT_LT(taken, plays * 9 / 20);
 }
 
 TEST(CabinetAutoplayTest, TopsUpBetweenPlaysOnlyAfterWalkingUpAndKeepsAPlayersPace)
@@ -178,34 +190,37 @@ TEST(CabinetAutoplayTest, TopsUpBetweenPlaysOnlyAfterWalkingUpAndKeepsAPlayersPa
         now = atMs;
         return autoplayer.next(view, now);
     };
-    EXPECT_EQ(actionAt(100000).kind, AutoplayAction::Kind::None) << "no lamp yet: the game is not showing";
+    EXPECT_TRUE(actionAt(100000).isNone()) << "no lamp yet: the game is not showing";
     view.lamps[0] = 3;
-    EXPECT_EQ(actionAt(100020).kind, AutoplayAction::Kind::None) << "the walk up begins";
-    EXPECT_EQ(actionAt(105000).kind, AutoplayAction::Kind::None);
-    const AutoplayAction first = actionAt(105040);
-    ASSERT_EQ(first.kind, AutoplayAction::Kind::Coin);
+    EXPECT_TRUE(actionAt(100020).isNone()) << "the walk up begins";
+    EXPECT_TRUE(actionAt(105000).isNone());
+    AutoplayAction first;
+    while (first.isNone() && now < 107000)
+        first = actionAt(now + kStepMs);
+    ASSERT_GT(first.coin, 0);
+    EXPECT_EQ(first.lines, 0u);
 
-    std::set<int> coins{ first.value };
+    std::set<int> coins{ first.coin };
     std::uint32_t lastMs = now;
     for (int i = 0; i < 200; ++i) {
         AutoplayAction action;
-        while (action.kind == AutoplayAction::Kind::None)
+        while (action.isNone())
             action = actionAt(now + kStepMs);
-        ASSERT_EQ(action.kind, AutoplayAction::Kind::Coin);
+        ASSERT_GT(action.coin, 0);
         EXPECT_GE(now - lastMs, CAutoplayer::kThinkMs);
         EXPECT_LT(now - lastMs, 2 * CAutoplayer::kThinkMs + kStepMs);
-        coins.insert(action.value);
+        coins.insert(action.coin);
         lastMs = now;
     }
     EXPECT_EQ(coins, (std::set<int>{ 50, 100, 200, 500, 1000 }));
 
     view.playOpen = true;   // a play that took the last of the money: no coin until it ends
     for (int i = 0; i < 100; ++i)
-        EXPECT_NE(actionAt(now + kStepMs).kind, AutoplayAction::Kind::Coin);
+        EXPECT_EQ(actionAt(now + kStepMs).coin, 0);
     view.spendable = CAutoplayer::kTopUpBelow;
     view.playOpen = false;
     for (int i = 0; i < 100; ++i)
-        EXPECT_NE(actionAt(now + kStepMs).kind, AutoplayAction::Kind::Coin) << "enough for any stake";
+        EXPECT_EQ(actionAt(now + kStepMs).coin, 0) << "enough for any stake";
 }
 
 TEST(CabinetAutoplayTest, NothingWhileAButtonIsHeldOrNoGameIsThere)
@@ -218,14 +233,14 @@ TEST(CabinetAutoplayTest, NothingWhileAButtonIsHeldOrNoGameIsThere)
     for (const CabinetView& view : { held, gone }) {
         for (int i = 0; i < 200; ++i) {
             player.nowMs += kStepMs;
-            EXPECT_EQ(player.autoplayer.next(view, player.nowMs).kind, AutoplayAction::Kind::None);
+            EXPECT_TRUE(player.autoplayer.next(view, player.nowMs).isNone());
         }
     }
     CabinetView between = attract();   // a pause between plays with money in: nothing to press
     between.spendable = 1000;
     for (int i = 0; i < 200; ++i) {
         player.nowMs += kStepMs;
-        EXPECT_EQ(player.autoplayer.next(between, player.nowMs).kind, AutoplayAction::Kind::None);
+        EXPECT_TRUE(player.autoplayer.next(between, player.nowMs).isNone());
     }
 }
 
@@ -233,10 +248,10 @@ TEST(CabinetAutoplayTest, TheSameSeedMakesTheSameChoicesAndAnotherSeedOthers)
 {
     const auto choices = [](std::uint32_t seed) {
         Player player(seed);
-        std::vector<int> lines;
+        std::vector<std::uint32_t> lines;
         for (int i = 0; i < 100; ++i) {
-            lines.push_back(player.next(i % 3 == 0 ? waiting(true) : i % 3 == 1 ? decision(true) : running(true)).value);
-            lines.push_back(static_cast<int>(player.lastActionMs));
+            lines.push_back(player.next(i % 3 == 0 ? waiting(true) : i % 3 == 1 ? decision(true) : running(true)).lines);
+            lines.push_back(player.lastActionMs);
         }
         return lines;
     };

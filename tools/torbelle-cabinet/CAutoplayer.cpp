@@ -47,8 +47,11 @@ static_assert(coinWeights() == 100);
 
 AutoplayAction tap(int line)
 {
-    return { AutoplayAction::Kind::Tap, line };
+    return { 1u << line, 0 };
 }
+
+// The three hold buttons nudge reels 1, 2 and 3 while nudges are on offer.
+constexpr std::uint32_t kNudgeLines = 1u << kHold1Line | 1u << kHold2Line | 1u << kBetUpLine;
 
 } // namespace
 
@@ -75,15 +78,20 @@ void CAutoplayer::rest(std::uint32_t nowMs, std::uint32_t forMs)
     m_nextActionMs = nowMs + forMs + m_random.random(forMs);
 }
 
+void CAutoplayer::startPlay()
+{
+    m_idleChoices = 0;
+    m_transferWeighed = false;
+    m_holds = 0;
+    m_takeWinWeighed = false;
+}
+
 AutoplayAction CAutoplayer::next(const CabinetView& view, std::uint32_t nowMs)
 {
     if (!view.gameConnected || view.buttonHeld)
         return {};
-    if (view.playOpen && !m_wasPlayOpen) {   // a new play: the waiting buttons start afresh after it
-        m_idleChoices = 0;
-        m_transferWeighed = false;
-        m_holds = 0;
-    }
+    if (view.playOpen && !m_wasPlayOpen)
+        startPlay();
     m_wasPlayOpen = view.playOpen;
     if (!m_walkedUp) {
         bool lit = false;
@@ -97,6 +105,13 @@ AutoplayAction CAutoplayer::next(const CabinetView& view, std::uint32_t nowMs)
             return {};
         m_walkedUp = true;
     }
+    // A player takes in what the lamps now offer before pressing anything.
+    const Screen screen = screenOf(view);
+    if (screen != m_screen) {
+        m_screen = screen;
+        if (screen != Screen::Running && static_cast<std::int32_t>(nowMs + kThinkMs - m_nextActionMs) > 0)
+            rest(nowMs, kThinkMs);
+    }
     if (static_cast<std::int32_t>(nowMs - m_nextActionMs) < 0)
         return {};
 
@@ -104,14 +119,14 @@ AutoplayAction CAutoplayer::next(const CabinetView& view, std::uint32_t nowMs)
     if (!view.playOpen && view.spendable < kTopUpBelow)
         action = topUp();
     else
-        switch (screenOf(view)) {
+        switch (screen) {
         case Screen::Waiting:  action = chooseWaiting(view); break;
         case Screen::Decision: action = chooseDecision(view); break;
         case Screen::Running:  action = chooseRunning(view); break;
         case Screen::Other:    break;
         }
-    if (action.kind != AutoplayAction::Kind::None)
-        rest(nowMs, screenOf(view) == Screen::Running ? kNudgeTryMs : kThinkMs);
+    if (!action.isNone())
+        rest(nowMs, screen == Screen::Running ? kNudgeTryMs : kThinkMs);
     return action;
 }
 
@@ -120,10 +135,10 @@ AutoplayAction CAutoplayer::topUp()
     int draw = static_cast<int>(m_random.random(coinWeights()));
     for (const Coin& coin : kCoins) {
         if (draw < coin.weight)
-            return { AutoplayAction::Kind::Coin, coin.pence };
+            return { 0, coin.pence };
         draw -= coin.weight;
     }
-    return { AutoplayAction::Kind::Coin, kCoins.back().pence };
+    return { 0, kCoins.back().pence };
 }
 
 // Transfer now and then, change the stake seldom, hold now and then, then Start.
@@ -157,11 +172,16 @@ AutoplayAction CAutoplayer::chooseDecision(const CabinetView& view)
     return tap(chance(kGamblePercent) ? kStartLine : kCollectLine);
 }
 
-// The lamps do not tell a spin from a nudge, so a nudge is tried now and then; a press the
-// game does not expect does nothing.
+// The lamps do not tell a spin from a nudge, so the nudge buttons are pressed, all three at
+// once, every moment a play runs: the game first shows only the nudges that reach its best win,
+// and a press on a button it does not show does nothing, so the first shown one is taken. Where
+// Cancel invites taking the win on the line, that is decided once a play.
 AutoplayAction CAutoplayer::chooseRunning(const CabinetView& view)
 {
-    if (view.lamps[kCollectLine] == kLampInvite && chance(kTakeWinPercent))
-        return tap(kCollectLine);
-    return tap(kHold1Line + static_cast<int>(m_random.random(3)));
+    if (view.lamps[kCollectLine] == kLampInvite && !m_takeWinWeighed) {
+        m_takeWinWeighed = true;
+        if (chance(kTakeWinPercent))
+            return tap(kCollectLine);
+    }
+    return { kNudgeLines, 0 };
 }

@@ -18,21 +18,22 @@ struct CabinetView {
     bool buttonHeld = false;    // the player's last tap is still held down
 };
 
-/// One thing to do now: nothing, a tap on an input line, or a coin of that many pence.
+/// One thing to do now: tap input lines together, insert a coin, or nothing.
 struct AutoplayAction {
-    enum class Kind { None, Tap, Coin };
-    Kind kind = Kind::None;
-    int value = 0;
+    std::uint32_t lines = 0;   // the lines to tap together, bit n for line n
+    std::int32_t coin = 0;     // pence to insert
+    bool isNone() const { return lines == 0 && coin == 0; }
 };
 
 class CAutoplayer {
 public:
     /// Coins go in between plays while spendable money is below the highest stake.
     static constexpr std::int32_t kTopUpBelow = 200;
-    /// A pause to think between two actions, at least this long and shorter than twice it.
+    /// A pause to think, after each action and when the lamps change: at least this long and
+    /// shorter than twice it.
     static constexpr std::uint32_t kThinkMs = 400;
-    /// Nudges are tried this far apart while the reels turn, as a player cannot tell them apart.
-    static constexpr std::uint32_t kNudgeTryMs = 900;
+    /// While a play runs the nudge buttons are pressed this often (at least, and under twice it).
+    static constexpr std::uint32_t kNudgeTryMs = 300;
     /// At most this many presses before Start in one visit to the waiting buttons.
     static constexpr int kMostIdleChoices = 3;
 
@@ -56,6 +57,7 @@ private:
     AutoplayAction chooseWaiting(const CabinetView& view);
     AutoplayAction chooseDecision(const CabinetView& view);
     AutoplayAction chooseRunning(const CabinetView& view);
+    void startPlay();
     bool chance(int percent) { return m_random.chance(percent); }
     void rest(std::uint32_t nowMs, std::uint32_t forMs);
 
@@ -65,8 +67,10 @@ private:
     bool m_walking = false;                // the game has lit a lamp; the first coin waits
     std::uint32_t m_walkUpEndMs = 0;
     std::uint32_t m_nextActionMs = 0;
+    Screen m_screen = Screen::Other;       // what the lamps showed at the last look
     bool m_wasPlayOpen = false;
     int m_idleChoices = 0;                 // presses before Start in this visit to the waiting buttons
     bool m_transferWeighed = false;        // the transfer was considered once in this visit
     int m_holds = 0;                       // hold presses tried for the coming play
+    bool m_takeWinWeighed = false;         // taking the win instead of nudging was decided this play
 };

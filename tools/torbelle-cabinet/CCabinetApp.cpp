@@ -300,6 +300,19 @@ void CCabinetApp::tap(int line)
     m_releases.push_back({line, CClock::tickCountMs() + kTapMs});
 }
 
+// Lines pressed in one input report, so the game sees them down in the same frame.
+void CCabinetApp::tapTogether(std::uint32_t lines)
+{
+    const std::uint32_t releaseMs = CClock::tickCountMs() + kTapMs;
+    for (int line = 0; line < CCabinetSession::kLines; ++line)
+        if (lines & (1u << line)) {
+            m_session.setLine(line, true);
+            m_releases.push_back({line, releaseMs});
+        }
+    sendToGame(m_session.inputReport());
+    m_dirty = true;
+}
+
 void CCabinetApp::releaseDue(std::uint32_t nowMs)
 {
     std::vector<Release> due;
@@ -328,10 +341,10 @@ void CCabinetApp::autoplay(std::uint32_t nowMs)
     view.spendable = m_wallet.figures().spendable;
     view.buttonHeld = !m_releases.empty();
     const AutoplayAction action = m_autoplayer.next(view, nowMs);
-    if (action.kind == AutoplayAction::Kind::Tap)
-        tap(action.value);
-    else if (action.kind == AutoplayAction::Kind::Coin)
-        coin(action.value);
+    if (action.lines != 0)
+        tapTogether(action.lines);
+    if (action.coin > 0)
+        coin(action.coin);
 }
 
 std::string CCabinetApp::walletJson() const

@@ -55,6 +55,7 @@ private:
     void press(int line);
     void release(int line);
     void tap(int line);
+    void tapTogether(std::uint32_t lines);
     /// Into the wallet, and the new figures to the game; false when the wallet cannot hold it.
     bool coin(std::int32_t pence);
     void releaseDue(std::uint32_t nowMs);

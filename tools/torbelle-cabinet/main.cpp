@@ -56,17 +56,19 @@ Keys (in a terminal):
   c insert 1.00   n insert 10.00   x collect   t send term   q quit
 
 Autoplay (--autoplay): the player sees what a player at the cabinet sees, the button lamps
-  and the money, and waits 0.4 to 0.8 s between presses:
-  - between plays it tops up while spendable money is below 2.00 (a 50p, 1.00 or 2.00 coin,
-    now and then a 5.00 or 10.00 note);
-  - with Start lit it now and then transfers the bank into credit (when Transfer is lit), seldom
-    changes the stake (Bet Up), holds one reel in five plays and sometimes a second, then
-    presses Start;
-  - with Collect lit and Gamble inviting it collects three wins in four and gambles the rest,
-    turn by turn, and takes the exchange for a feature half the time it is offered;
-  - while a play runs with Start dark it tries a nudge (buttons 3, 4 and 5) every 0.9 to 1.8 s,
-    since the lamps do not tell nudges from a spin, and takes the win on the line instead about
-    one time in three when Cancel invites it.
+  and the money. It takes 0.4 to 0.8 s to think after each press and whenever the lamps
+  change, and its first coin comes once the game has shown attract for the walk-up time.
+  - Between plays it tops up while spendable money is below 2.00 (a 50p, 1.00 or 2.00 coin,
+    now and then a 5.00 or 10.00 note).
+  - With Start lit it now and then transfers the bank into credit (when Transfer is lit),
+    seldom changes the stake (Bet Up), holds a reel in about one play in five and sometimes a
+    second, then presses Start.
+  - With Collect lit and Gamble inviting it collects three turns in four and gambles the
+    fourth, and takes the exchange for a feature half the time it is offered.
+  - While a play runs with Start dark it presses the three nudge buttons (3, 4 and 5) together
+    every 0.3 to 0.6 s, since the lamps do not tell a nudge from a spin: the game first shows
+    only the nudges that reach its best win, and a press on a button it does not show does
+    nothing. When Cancel invites taking the win on the line it takes it one play in three.
 
 Script commands (one per line; each answered with one line of JSON):
   coin PENCE      insert money
