@@ -81,7 +81,7 @@ void openGameStores()
     CGameSettings::get().load();
 }
 
-void engineStart(const GameArguments& arguments)
+RunEnd engineStart(const GameArguments& arguments)
 {
     CEngine::get().setQuit(false);
     CX11WindowSystem windows;
@@ -90,15 +90,16 @@ void engineStart(const GameArguments& arguments)
     start.windows = &windows;
     std::unique_ptr<GameContext> game = gameStart(start);
     if (!game)
-        return;
+        return RunEnd::Asked;
     SetPackageName(nullptr);
     SetPackagePassword(nullptr);
     CUserOptions::get().load();
     SetMediaRoot(nullptr);
     if (!attachPlatform())
-        return;
+        return RunEnd::Asked;
     openGameStores();
     writeRunFlagFile();
-    gameMain(game, arguments, windows);
+    const RunEnd end = gameMain(game, arguments, windows);
     tearDown();
+    return end;
 }

@@ -3,9 +3,10 @@
 #pragma once
 
 struct GameArguments;
+enum class RunEnd : int;
 
-/// Runs the whole program.
-void engineStart(const GameArguments& arguments);
+/// Runs the whole program; how the run ended (a start that failed counts as asked to end).
+RunEnd engineStart(const GameArguments& arguments);
 
 /// Attaches to the platform that option "11" names, then, when that left no platform kind and
 /// the user option "PlatformCommunicationProtocols" is present, to the protocol it names.

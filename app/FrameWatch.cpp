@@ -1,48 +1,54 @@
-// Counting drawn frames, ending a limited run and taking the screenshots.
+// Counting drawn frames, ending a limited run and taking the screenshots of its moments.
 #include "app/FrameWatch.h"
 
+#include "app/ShotMoments.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CVideoDevice.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
-FrameWatchSettings g_settings;     // main thread
-int g_frames = 0;
-int g_shots = 0;
-bool g_shotPending = false;        // this frame is captured; it is written at the next one
-std::int64_t g_nextShotMicros = 0;
+/// The watch's state for the whole run (main thread).
+struct FrameWatch {
+    FrameWatchSettings settings;
+    int frames = 0;
+    MainCycle* cycle = nullptr;
+    ShotMoments moments;
+    std::optional<ShotMoment> pending;   // this frame is captured; it is written at the next one
+};
+FrameWatch g_watch;
 
 void writePendingShot()
 {
     CVideoDevice& device = CVideoDevice::get();
-    char name[64];
-    std::snprintf(name, sizeof name, "torbelle-%03d.png", g_shots++);
-    device.saveScreenshot((std::filesystem::path(g_settings.shotsFolder) / name).string());
+    const std::filesystem::path path = std::filesystem::path(g_watch.settings.shotsFolder) / shotFileName(*g_watch.pending);
+    if (device.saveScreenshot(path.string())) {
+        std::printf("torbelle: screenshot %s\n", path.c_str());
+        std::fflush(stdout);
+    }
     device.setFrameCapture(false);
-    g_shotPending = false;
+    g_watch.pending.reset();
 }
 
-// After-frame callback: the frame drawn now is captured when a shot is due.
+// After-frame callback: the frame drawn now is captured when it shows a moment that is due.
 bool watchFrame()
 {
-    ++g_frames;
+    ++g_watch.frames;
     const std::int64_t now = CClock::nowMicros();
-    if (g_frames == 1 && g_settings.reportFirstFrame) {
+    if (g_watch.frames == 1 && g_watch.settings.reportFirstFrame) {
         std::printf("torbelle: first frame drawn %.0f ms after start\n", static_cast<double>(now) / 1000.0);
         std::fflush(stdout);
     }
-    if (g_shotPending)
+    if (g_watch.pending)
         writePendingShot();
-    if (!g_settings.shotsFolder.empty() && now >= g_nextShotMicros) {
-        CVideoDevice::get().setFrameCapture(true);
-        g_shotPending = true;
-        g_nextShotMicros = now + static_cast<std::int64_t>(g_settings.shotSeconds) * 1000000;
-    }
-    if (g_settings.frameLimit > 0 && g_frames >= g_settings.frameLimit + (g_shotPending ? 1 : 0))
+    if (!g_watch.settings.shotsFolder.empty() && g_watch.cycle)
+        if ((g_watch.pending = g_watch.moments.watch(*g_watch.cycle, now)))
+            CVideoDevice::get().setFrameCapture(true);
+    if (g_watch.settings.frameLimit > 0 && g_watch.frames >= g_watch.settings.frameLimit + (g_watch.pending ? 1 : 0))
         CEngine::get().setQuit(true);
     return true;
 }
@@ -51,13 +57,16 @@ bool watchFrame()
 
 void startFrameWatch(const FrameWatchSettings& settings)
 {
-    g_settings = settings;
-    g_frames = 0;
-    g_shotPending = false;
-    g_nextShotMicros = 0;
+    g_watch = FrameWatch{};
+    g_watch.settings = settings;
     if (!settings.shotsFolder.empty()) {
         std::error_code ignored;   // a folder that cannot be made shows as failed screenshots
         std::filesystem::create_directories(settings.shotsFolder, ignored);
     }
     CVideoDevice::get().ToggleAfterFrame(&watchFrame);
+}
+
+void watchMainCycle(MainCycle* cycle)
+{
+    g_watch.cycle = cycle;
 }

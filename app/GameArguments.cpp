@@ -21,8 +21,15 @@ Options:
                     1024 x 1536 gets a scaled window that fits
   -frames=N         end the run after N drawn frames, as the shell's "term" would, and print
                     how long the first frame took
-  -shots=DIR        save a screenshot of the first frame and one every 20 seconds into DIR
+  -shots=DIR        save one screenshot of each of these moments into DIR, as it comes:
+                    attract.png (attract once it has settled), spin.png (the reels at full
+                    speed), win.png (a win's presentation), gamble.png (a gamble turn)
   --help            show this text
+
+Exit status: 0 when the run was asked to end (Exit, the shell's "term", the window closed,
+SIGINT or SIGTERM) or its start failed (the error log says why); 3 when the inactivity guard
+ended it after five minutes without a play, which a cabinet's shell answers by starting the
+game again.
 
 Files: "data2.vmz" (the media package) and "User.ini" in the folder the game starts in; the
 journal, settings, saved variables and error log in the variables folder (the shell's

@@ -10,10 +10,8 @@ struct GameArguments {
     ShellLinkArguments shell;
     std::string deskArgument;   // "-desk" or "-desk=WIDTHxHEIGHT" as given; empty: by the screen's size
     int frames = 0;             // above 0: the run ends after that many drawn frames
-    std::string shotsFolder;    // screenshots of the first frame and every kShotSeconds go here
+    std::string shotsFolder;    // a screenshot of each moment worth keeping goes here
     bool help = false;
-
-    static constexpr int kShotSeconds = 20;
 
     /// Later arguments override earlier ones; arguments the game does not know are ignored, as
     /// the shell may pass its own.

@@ -103,15 +103,15 @@ void setGamePackage()
     SetPackagePassword(defaultPackagePassword().c_str());
 }
 
-void gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments, CX11WindowSystem& windows)
+RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments, CX11WindowSystem& windows)
 {
     static const IntRect kWindowRect{0, 0, kGameFrameWidth, kGameFrameHeight};
     chooseDeskMode(arguments, windows);
     GraphicsStartRecord record = gameStartRecord(&kWindowRect);
     if (!startGameGraphics(record))
-        return;
+        return RunEnd::Asked;
     setGamePackage();
-    startFrameWatch({arguments.frames, arguments.shotsFolder, GameArguments::kShotSeconds, arguments.frames > 0});
+    startFrameWatch({arguments.frames, arguments.shotsFolder, arguments.frames > 0});
 
     const WindowHandle window = gameWindow();
     GameShellWindow::get().attach(&windows, window);
@@ -126,8 +126,10 @@ void gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments
     mainCycle(*game);
 
     CJournal::get().count("Game Exits");
+    const RunEnd end = game->inactivity().hasEndedRun() ? RunEnd::Inactive : RunEnd::Asked;
     CInstanceRegistry::get().unregisterInstance();
     game->shell().setWindow(nullptr);
     GameShellWindow::get().attach(nullptr, 0);
     game.reset();
+    return end;
 }

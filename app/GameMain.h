@@ -24,5 +24,11 @@ bool startGameGraphics(GraphicsStartRecord& record);
 /// The media package "data2.vmz" and its password.
 void setGamePackage();
 
+/// How a run ended, as the program's exit status tells the shell that launched it.
+enum class RunEnd : int {
+    Asked = 0,      // Exit, the shell's "term", the window closed, a signal; also a start that failed
+    Inactive = 3,   // the inactivity guard: five minutes without a play (a cabinet's shell relaunches)
+};
+
 /// Runs the game main; the context (and with it the shell link) is destroyed at its end.
-void gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments, CX11WindowSystem& windows);
+RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments, CX11WindowSystem& windows);

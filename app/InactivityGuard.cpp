@@ -9,11 +9,12 @@ void InactivityGuard::renew()
     m_deadlineMs = CClock::tickCountMs() + kTimeoutMs;
 }
 
-bool InactivityGuard::check() const
+bool InactivityGuard::check()
 {
     const auto pastDeadline = static_cast<std::int32_t>(CClock::tickCountMs() - m_deadlineMs);
     if (pastDeadline <= 0)
         return false;
     CEngine::get().setQuit(true);
+    m_endedRun = true;
     return true;
 }

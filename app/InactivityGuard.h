@@ -14,8 +14,11 @@ public:
     void renew();
     /// Sets the quit flag once the tick count is past the deadline; true when it did. The
     /// comparison is of the signed difference, so it holds across the tick count's wrap.
-    bool check() const;
+    bool check();
+    /// Whether the guard has set the quit flag in this run (it stays so through later renewals).
+    bool hasEndedRun() const { return m_endedRun; }
 
 private:
     std::uint32_t m_deadlineMs = 0;
+    bool m_endedRun = false;
 };

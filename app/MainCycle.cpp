@@ -1,6 +1,7 @@
 // The attract/in-credit alternation with its duration meters, saves and the quit's clean-up.
 #include "app/MainCycle.h"
 
+#include "app/FrameWatch.h"
 #include "app/GameContext.h"
 #include "app/GameScene.h"
 #include "engine/CEngine.h"
@@ -111,6 +112,8 @@ void mainCycle(GameContext& game)
         return;
     }
     MainCycle cycle(game);
+    watchMainCycle(&cycle);
     while (cycle.runFrame()) {
     }
+    watchMainCycle(nullptr);
 }

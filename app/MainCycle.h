@@ -31,6 +31,9 @@ public:
     bool isOver() const { return m_half == Half::Over; }
     /// Whether the current half's begin() has run.
     bool isHalfRunning() const { return m_running; }
+    GameContext& game() { return m_game; }
+    /// The in-credit half, whose play state machine the run's screenshots watch.
+    InCreditHalf& inCredit() { return m_inCredit; }
 
 private:
     bool beginHalf();

@@ -45,6 +45,18 @@ bool textureNameBegins(const video::ITexture* texture, const char* prefix)
 
 bool isPackLocator(const char* locator) { return std::strstr(locator, ".tid>>") || std::strstr(locator, ".TID>>"); }
 
+// The engine's driver copies each material it draws with and then asks for every layer's
+// texture matrix, making one where the material has none and dropping it at the next copy: a
+// few allocations per material per frame. Materials that carry their matrices cost none.
+void giveTextureMatrices(scene::ISceneNode* node)
+{
+    for (u32 i = 0; i < node->getMaterialCount(); ++i) {
+        video::SMaterial& material = node->getMaterial(i);
+        for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
+            material.getTextureMatrix(layer);   // made as the identity when missing
+    }
+}
+
 } // namespace
 
 CNode3D::CNode3D() = default;
@@ -86,6 +98,7 @@ bool CNode3D::LoadMesh(const char* locator, scene::ISceneNode* parent, const cha
     }
     if (m_node == nullptr)
         return false;
+    giveTextureMatrices(m_node);
     m_node->setPosition(core::vector3df(0, 0, 0));
     m_node->setRotation(core::vector3df(0, 0, 0));
     m_node->setScale(core::vector3df(1, 1, 1));
@@ -140,6 +153,7 @@ bool CNode3D::CreatePrimitive(int kind, scene::ISceneNode* parent, const char* p
         m_node->setRotation(core::vector3df(0, 0, 0));
         m_node->setScale(core::vector3df(1, 1, 1));
     }
+    giveTextureMatrices(m_node);
     device.nodes3D().moveToEnd(this);
     return true;
 }

@@ -1,5 +1,6 @@
 // torbelle: the game program. The entry point stands in for the application object: it runs
-// the engine start, which runs everything else, and ends the process.
+// the engine start, which runs everything else, and ends the process with the run's end as its
+// exit status.
 #include "app/EngineStart.h"
 #include "app/GameArguments.h"
 #include "engine/CEngine.h"
@@ -28,6 +29,5 @@ int main(int argc, char** argv)
     CEngine::get();   // made before the handlers can reach it
     std::signal(SIGINT, endRun);
     std::signal(SIGTERM, endRun);
-    engineStart(arguments);
-    return 0;
+    return static_cast<int>(engineStart(arguments));
 }

@@ -1,10 +1,12 @@
-// The game's two speed figures: the time from the process's start to its first drawn frame of
-// the real scene (package index, keys and every object read from cold), and the main-thread
-// CPU time of one steady frame of that scene, unpaced, at 1024 x 1536.
+// The game's speed figures: the time from the process's start to its first drawn frame of the
+// real scene (package index, keys and every object read from cold), and the main-thread CPU
+// time of one steady frame of that scene, unpaced, at 1024 x 1536: in attract, waiting in Idle
+// and while the reels spin.
 #include "app/GameMain.h"
 #include "app/GameScene.h"
 #include "app/GameStart.h"
 #include "app/MainCycle.h"
+#include "app/PlayMachine.h"
 #include "audio/AudioDevice.h"
 #include "engine/CEngine.h"
 #include "graphics/CVideoDevice.h"
@@ -19,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <poll.h>
 #include <string>
@@ -108,7 +111,7 @@ double threadCpuSeconds()
 }
 
 /// The game in this process: its start against the built-in responder, the cabinet's window,
-/// the whole scene and a main cycle in attract.
+/// the whole scene and a main cycle in attract. The responder's free play gives it credit.
 struct LiveScene {
     std::unique_ptr<GameContext> game;
     std::unique_ptr<MainCycle> cycle;
@@ -147,22 +150,110 @@ struct LiveScene {
         AudioDevice::get().close();
         CVideoDevice::get().Close();
     }
+
+    bool inState(PlayState wanted)
+    {
+        return cycle->half() == MainCycle::Half::InCredit && cycle->isHalfRunning() &&
+               cycle->inCredit().machine().state() == wanted;
+    }
+    bool isSpinning() { return inState(PlayState::Spinning) && game->reels().isMoving(); }
+    /// Frames until done() holds; false after 30 s of real time.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            cycle->runFrame();
+        }
+        return true;
+    }
+    /// Free credit when the money is gone, then frames until the play waits in Idle.
+    bool toIdle()
+    {
+        if (game->shell().values().spendable.load() < game->record().selectedStake && game->shell().values().credit.load() == 0)
+            game->shell().requestFreePlay();
+        return runUntil([this] { return inState(PlayState::Idle); });
+    }
+    /// From wherever the play stands to reels spinning a losing play, Start pressed from Idle.
+    bool toSpinning()
+    {
+        if (isSpinning())
+            return true;
+        if (!toIdle())
+            return false;
+        PlayRecord& record = game->record();
+        record.offers = OfferRecords{};
+        record.spin.holdsEnabled = false;
+        record.spin.held = {};
+        game->shell().inputLine(7, 1);   // a latched press of Start
+        return runUntil([this] { return isSpinning() || inState(PlayState::EndOfPlay); }) && isSpinning();
+    }
 };
 
-void BM_SteadySceneFrame(benchmark::State& state)
+LiveScene& liveScene()
 {
     static LiveScene scene;
+    return scene;
+}
+
+/// One frame's main-thread CPU, as the iteration's time.
+void measureFrame(benchmark::State& state, LiveScene& scene)
+{
+    const double before = threadCpuSeconds();
+    scene.cycle->runFrame();
+    state.SetIterationTime(threadCpuSeconds() - before);
+}
+
+void BM_SceneFrameInAttract(benchmark::State& state)
+{
+    LiveScene& scene = liveScene();
+    if (!scene.cycle) {
+        state.SkipWithError("the scene could not be built (needs xvfb-run and the built package)");
+        return;
+    }
+    for (auto _ : state)
+        measureFrame(state, scene);
+    state.counters["nodes drawn"] = CVideoDevice::get().getDrawnNodeCount();
+}
+BENCHMARK(BM_SceneFrameInAttract)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFrameInIdle(benchmark::State& state)
+{
+    LiveScene& scene = liveScene();
+    if (!scene.cycle || !scene.toIdle()) {
+        state.SkipWithError("the play never waited in Idle (needs xvfb-run and the built package)");
+        return;
+    }
+    for (auto _ : state) {
+        if (!scene.inState(PlayState::Idle) && !scene.toIdle()) {
+            state.SkipWithError("the play left Idle");
+            break;
+        }
+        measureFrame(state, scene);
+    }
+    state.counters["nodes drawn"] = CVideoDevice::get().getDrawnNodeCount();
+}
+BENCHMARK(BM_SceneFrameInIdle)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+// Only frames with the reels turning are timed; the frames between spins (the stop, the end of
+// the play, Idle and Start) run untimed.
+void BM_SceneFrameWhileSpinning(benchmark::State& state)
+{
+    LiveScene& scene = liveScene();
     if (!scene.cycle) {
         state.SkipWithError("the scene could not be built (needs xvfb-run and the built package)");
         return;
     }
     for (auto _ : state) {
-        const double before = threadCpuSeconds();
-        scene.cycle->runFrame();
-        state.SetIterationTime(threadCpuSeconds() - before);
+        if (!scene.toSpinning()) {
+            state.SkipWithError("the reels never spun");
+            break;
+        }
+        measureFrame(state, scene);
     }
     state.counters["nodes drawn"] = CVideoDevice::get().getDrawnNodeCount();
 }
-BENCHMARK(BM_SteadySceneFrame)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameWhileSpinning)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -67,10 +67,12 @@ TEST_F(MainCycleTest, FiveQuietMinutesEndTheGame)
     h().advanceClock(299.0f);
     h().runFrame();
     EXPECT_FALSE(CEngine::get().isQuitting());
+    EXPECT_FALSE(h().game().inactivity().hasEndedRun());
     h().advanceClock(1.5f);
     h().runFrame();
     EXPECT_TRUE(CEngine::get().isQuitting());
     EXPECT_TRUE(h().runUntil([] { return h().cycle().isOver(); }, 1));
+    EXPECT_TRUE(h().game().inactivity().hasEndedRun()) << "the run ends as one the shell starts again";
 }
 
 TEST_F(MainCycleTest, QuitInAttractCountsBothHalvesSavesOnceAndPutsTheLampsOut)
@@ -86,6 +88,7 @@ TEST_F(MainCycleTest, QuitInAttractCountsBothHalvesSavesOnceAndPutsTheLampsOut)
     ASSERT_TRUE(cabinettest::eventually([] { return CEngine::get().isQuitting(); }));
     ASSERT_TRUE(h().runUntil([] { return h().cycle().isOver(); }, 1));
     EXPECT_FALSE(h().cycle().runFrame());
+    EXPECT_FALSE(h().game().inactivity().hasEndedRun()) << "the shell asked: not started again";
     EXPECT_EQ(meter("Attract Duration") - attract, 2);
     EXPECT_EQ(meter("InCredit Duration"), inCredit);
     EXPECT_EQ(savedMeter("Attract Duration"), meter("Attract Duration"));

@@ -323,16 +323,18 @@ TEST(TorbelleCabinetTest, GameLinkHandshakeButtonsLampsAndTerm)
     ASSERT_TRUE(eventually([&] { return quits.load() == 1; }));
 }
 
-TEST(TorbelleCabinetTest, AutoplayTopsUpAndPressesStartWhileItsLampIsLit)
+TEST(TorbelleCabinetTest, AutoplayWaitsForTheGameTopsUpAndPressesStartWhileItsLampIsLit)
 {
-    CabinetProcess cabinet({ "--autoplay" });
+    CabinetProcess cabinet({ "--autoplay", "--walk-up", "0", "--seed", "4" });
     auto link = ShellLink::create(ShellLink::kSocketMode, 16, 16, "127.0.0.1", cabinet.port());
     ASSERT_TRUE(link->initialise({ "ver=1.2" }));
-    ASSERT_TRUE(eventually([&] { return link->values().credit.load() >= 200; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(link->inputLine(7));   // Start is unlit: nothing pressed
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(link->values().spendable.load(), 0) << "no coin before the game lights a lamp";
+    ASSERT_TRUE(link->setLamps(3, { 0 }));   // attract's Exit lamp
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() >= 200; }, 8000));
+    EXPECT_FALSE(link->inputLine(7)) << "Start is unlit: not pressed";
     ASSERT_TRUE(link->setLamps(1, { 7 }));
-    ASSERT_TRUE(eventually([&] { return link->inputLine(7); }));
+    ASSERT_TRUE(eventually([&] { return link->inputLine(7); }, 8000));
     ASSERT_TRUE(link->setLamps(0, { 7 }));
     ASSERT_TRUE(eventually([&] { return !link->inputLine(7); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

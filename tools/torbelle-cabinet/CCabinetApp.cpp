@@ -66,6 +66,7 @@ CCabinetApp::CCabinetApp(CabinetOptions options)
     : m_options(std::move(options))
     , m_wallet(&m_ledger)
     , m_session(m_options.config, m_wallet)
+    , m_autoplayer(m_options.autoplaySeed, m_options.walkUpMs)
 {
 }
 
@@ -299,6 +300,19 @@ void CCabinetApp::tap(int line)
     m_releases.push_back({line, CClock::tickCountMs() + kTapMs});
 }
 
+// Lines pressed in one input report, so the game sees them down in the same frame.
+void CCabinetApp::tapTogether(std::uint32_t lines)
+{
+    const std::uint32_t releaseMs = CClock::tickCountMs() + kTapMs;
+    for (int line = 0; line < CCabinetSession::kLines; ++line)
+        if (lines & (1u << line)) {
+            m_session.setLine(line, true);
+            m_releases.push_back({line, releaseMs});
+        }
+    sendToGame(m_session.inputReport());
+    m_dirty = true;
+}
+
 void CCabinetApp::releaseDue(std::uint32_t nowMs)
 {
     std::vector<Release> due;
@@ -320,15 +334,17 @@ bool CCabinetApp::coin(std::int32_t pence)
 
 void CCabinetApp::autoplay(std::uint32_t nowMs)
 {
-    if (m_game < 0)
-        return;
-    if (m_wallet.figures().spendable < kAutoplayFloor)
-        coin(kAutoplayCoin);
-    const bool startHeld = (m_session.closedMask() & (1u << 7)) != 0;
-    if (m_session.isStartLit() && !startHeld && static_cast<std::int32_t>(nowMs - m_nextTapMs) >= 0) {
-        tap(7);
-        m_nextTapMs = nowMs + kTapMs + kAutoplayPauseMs;
-    }
+    CabinetView view;
+    view.lamps = m_session.lamps();
+    view.gameConnected = m_game >= 0;
+    view.playOpen = m_wallet.openPlayId() > 0;
+    view.spendable = m_wallet.figures().spendable;
+    view.buttonHeld = !m_releases.empty();
+    const AutoplayAction action = m_autoplayer.next(view, nowMs);
+    if (action.lines != 0)
+        tapTogether(action.lines);
+    if (action.coin > 0)
+        coin(action.coin);
 }
 
 std::string CCabinetApp::walletJson() const

@@ -2,6 +2,7 @@
 // keyboard, held buttons, autoplay and the live view.
 #pragma once
 
+#include "CAutoplayer.h"
 #include "CCabinetLedger.h"
 #include "CCabinetSession.h"
 #include "CCabinetWallet.h"
@@ -17,15 +18,14 @@ struct CabinetOptions {
     CabinetConfig config;
     CabinetInput input = CabinetInput::Keys;
     bool autoplay = false;
+    std::uint32_t autoplaySeed = 1;
+    std::uint32_t walkUpMs = 5000;   // attract before autoplay's first coin
     std::string ledgerPath;
 };
 
 class CCabinetApp {
 public:
     static constexpr std::uint32_t kTapMs = 250;
-    static constexpr std::int32_t kAutoplayFloor = 200;    // top up below the highest stake
-    static constexpr std::int32_t kAutoplayCoin = 1000;
-    static constexpr std::uint32_t kAutoplayPauseMs = 600;
 
     explicit CCabinetApp(CabinetOptions options);
     ~CCabinetApp();
@@ -55,6 +55,7 @@ private:
     void press(int line);
     void release(int line);
     void tap(int line);
+    void tapTogether(std::uint32_t lines);
     /// Into the wallet, and the new figures to the game; false when the wallet cannot hold it.
     bool coin(std::int32_t pence);
     void releaseDue(std::uint32_t nowMs);
@@ -77,7 +78,7 @@ private:
     bool m_inputOpen = true;
     std::string m_scriptPending;
     std::vector<Release> m_releases;
-    std::uint32_t m_nextTapMs = 0;
+    CAutoplayer m_autoplayer;
     bool m_dirty = true;
     bool m_rawTerminal = false;
 };

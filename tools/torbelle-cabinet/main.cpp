@@ -27,7 +27,11 @@ Options:
   --cursor N      1 shows the mouse cursor, 0 hides it (default 0)
   --mid N         the request id the game numbers from after the handshake (default 1000)
   --script        read line commands on standard input instead of keys
-  --autoplay      keep credit topped up and press Start whenever its lamp is lit
+  --autoplay      play by itself as a sensible player would (see Autoplay below)
+  --seed N        the autoplay player's seed, 1 or more (default 1): the same seed makes the
+                  same choices whenever the game shows the same lamps
+  --walk-up S     seconds of attract, from the game's first lamp, before autoplay's first coin
+                  (default 5)
   --ledger FILE   append one JSON line per money event to FILE
   --help          show this text
 
@@ -50,6 +54,21 @@ Keys (in a terminal):
   0 Exit  1 Cancel/Collect  2 Transfer/Exchange  3 Hold 1  4 Hold 2  5 Bet Up/Hold 3
   6 (unused)  7 Start/Gamble   (each key holds its button for a quarter of a second)
   c insert 1.00   n insert 10.00   x collect   t send term   q quit
+
+Autoplay (--autoplay): the player sees what a player at the cabinet sees, the button lamps
+  and the money. It takes 0.4 to 0.8 s to think after each press and whenever the lamps
+  change, and its first coin comes once the game has shown attract for the walk-up time.
+  - Between plays it tops up while spendable money is below 2.00 (a 50p, 1.00 or 2.00 coin,
+    now and then a 5.00 or 10.00 note).
+  - With Start lit it now and then transfers the bank into credit (when Transfer is lit),
+    seldom changes the stake (Bet Up), holds a reel in about one play in five and sometimes a
+    second, then presses Start.
+  - With Collect lit and Gamble inviting it collects three turns in four and gambles the
+    fourth, and takes the exchange for a feature half the time it is offered.
+  - While a play runs with Start dark it presses the three nudge buttons (3, 4 and 5) together
+    every 0.3 to 0.6 s, since the lamps do not tell a nudge from a spin: the game first shows
+    only the nudges that reach its best win, and a press on a button it does not show does
+    nothing. When Cancel invites taking the win on the line it takes it one play in three.
 
 Script commands (one per line; each answered with one line of JSON):
   coin PENCE      insert money
@@ -149,6 +168,14 @@ int main(int argc, char** argv)
             options.input = CabinetInput::Script;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (takeValue(argc, argv, i, "--seed", value)) {
+            if (!readInt(value, number) || number < 1)
+                return usageError("--seed needs a whole number of 1 or more");
+            options.autoplaySeed = static_cast<std::uint32_t>(number);
+        } else if (takeValue(argc, argv, i, "--walk-up", value)) {
+            if (!readInt(value, number) || number < 0 || number > 3600)
+                return usageError("--walk-up needs whole seconds from 0 to 3600");
+            options.walkUpMs = static_cast<std::uint32_t>(number) * 1000;
         } else if (takeValue(argc, argv, i, "--port", value)) {
             if (!readInt(value, number) || number < 0 || number > 65535)
                 return usageError("--port needs a port number from 0 to 65535 (0 picks a free one)");
