@@ -106,7 +106,7 @@ private:
 
     ShellLink(int inputLines, int lampLines);
     Sent sendRequest(const char* text, bool wait, ShellAckHandler handler);
-    bool waitForReply() const;
+    bool waitForReply(std::uint64_t ticket) const;
     void connectTo(const std::string& server, int port);
     void run(std::stop_token stop);
     void cycle();
