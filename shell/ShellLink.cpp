@@ -332,19 +332,31 @@ bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
     return true;
 }
 
+// Every start, refused or not, is a play of its own: only its own reply acknowledges it, so a
+// late reply to an earlier start never lets a win be reported under that start's play id.
 bool ShellLink::startPlay(std::int32_t spend)
 {
-    m_playStartAcknowledged = 0;
+    const std::uint32_t start = m_playStart.load() == UINT32_MAX ? 1 : m_playStart.load() + 1;   // never 0
+    m_playStart = start;
     if (m_state.values.spendable.load() <= 0)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
-    auto acknowledge = [this](int acknowledged) { m_playStartAcknowledged = acknowledged; };
+    auto acknowledge = [this, start](int acknowledged) {
+        if (acknowledged)
+            m_playStartAcknowledged = start;
+    };
     return send(text.c_str(), false, acknowledge) != -1;
+}
+
+bool ShellLink::isPlayStartAcknowledged() const
+{
+    const std::uint32_t start = m_playStart.load();
+    return start != 0 && m_playStartAcknowledged.load() == start;
 }
 
 bool ShellLink::endPlay()
 {
-    if (!m_playStartAcknowledged.load())
+    if (!isPlayStartAcknowledged())
         return false;
     const std::int32_t win = m_unreportedWin.load();
     const std::string text = "endp?pId=" + std::to_string(m_state.values.playId.load()) +
