@@ -4,7 +4,6 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
-#include "engine/KeepAside.h"
 #include "log/ErrorLog.h"
 #include "settings/CUserOptions.h"
 
@@ -267,7 +266,10 @@ bool CGameSettings::load()
     else if ((present = errno != ENOENT))
         logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
     // Remembered before the reset actions run, since they save the settings at once.
-    m_unloadedPath = present && !values ? path : std::string();
+    if (present && !values)
+        m_unread.remember(path);
+    else
+        m_unread.forget(path);
     return adopt(values);
 }
 
@@ -288,28 +290,12 @@ std::string CGameSettings::encode()
 bool CGameSettings::save()
 {
     const std::string path = settingsPath();
-    if (!keepUnloadedAside(path))
+    if (!m_unread.keepBeforeSave(path))
         return false;
     if (!writeFileDurably(path, encode())) {
         logError("CGameSettings", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return true;
-}
-
-bool CGameSettings::keepUnloadedAside(const std::string& path)
-{
-    if (path != m_unloadedPath)
-        return true;
-    std::string kept;
-    if (!keepFileAside(path, kept)) {
-        logError("CGameSettings", "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
-                 std::strerror(errno));
-        return false;
-    }
-    if (!kept.empty())
-        logError("CGameSettings", "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
-    m_unloadedPath.clear();
     return true;
 }
 
