@@ -147,6 +147,8 @@ TEST(MediaToolTest, PackagePasswordNeverOnTheCommandLineAndEachFailureSaysWhich)
         { "TORBELLE_PACKAGE_PASSWORD=right '" + kTool + "' info '" + missing + "::beep.wav'", 1, "no package " + missing },
         { tool + "--password right info beep.wav",                           2, "not taken from the command line" },
         { tool + "--password-file '" + right + "-missing' info beep.wav",   1, "cannot read the password file" },
+        { tool + "--password-file '" + tempFolder().string() + "' info beep.wav", 1, ": Is a directory" },
+        { "echo right | " + tool + "--password-file /dev/stdin info beep.wav", 0, "kind: wave sound" },   // a pipe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
