@@ -1,7 +1,6 @@
 // torbelle-vmz run as a program: the fixtures through cat, build then list, cat and verify.
 #include "ShellCommand.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
