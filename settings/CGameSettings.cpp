@@ -263,7 +263,9 @@ bool CGameSettings::load()
     bool present = true;
     if (readWholeFile(path, bytes))
         values = decode(bytes);
-    else if ((present = errno != ENOENT))
+    else if (errno == ENOENT)
+        present = false;
+    else
         logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
     // Remembered before the reset actions run, since they save the settings at once.
     if (present && !values)
