@@ -330,10 +330,14 @@ bool CNode3D::SetMaterialLook(const MaterialLook& look)
 void CNode3D::Release()
 {
     CVideoDevice& device = CVideoDevice::get();
-    // A node the device no longer lists outlived a closed device, whose engine freed its node.
+    // A node the device no longer lists outlived a closed device, whose engine freed its node
+    // and whose physics world went with it.
     const bool attached = device.nodes3D().remove(this);
     if (m_physics) {
-        device.physics().unbind(m_physics);
+        if (attached)
+            device.physics().unbind(m_physics);
+        else
+            CPhysicsWorld::freeOrphan(m_physics);
         m_physics = nullptr;
     }
     if (m_node && attached && device.getSceneManager())
