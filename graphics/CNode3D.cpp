@@ -346,21 +346,6 @@ void CNode3D::Release()
     m_texture = nullptr;
 }
 
-int CNode3D::SetSlot(int index, std::intptr_t value)
-{
-    if (index < 0 || index >= kSlotCount)
-        return -1;
-    m_slots[index] = value;
-    return index;
-}
-
-std::intptr_t CNode3D::GetSlot(int index) const
-{
-    if (index < 0 || index >= kSlotCount)
-        return 0;
-    return m_slots[index];
-}
-
 void CNode3D::AddAnimation(CNodeAnimation* animation)
 {
     addNodeAnimation(m_animations, animation);
