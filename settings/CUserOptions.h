@@ -33,8 +33,9 @@ public:
     bool set(const char* key, const char* format, ...) __attribute__((format(printf, 3, 4)));
     /// Rewrites "User.ini" from the kind-1 entries ("[key]=[value]", or the whole line for an
     /// unchanged option the game read only part of), followed by the file's other lines (options
-    /// the table could not hold, comments, lines the game cannot read), and empties the table. Writes nothing (false, one log line)
-    /// unless the file was read by the last load or was not there.
+    /// the table could not hold, comments, lines the game cannot read), and empties the table.
+    /// Writes nothing (false, one log line) unless the file was read by the last load or was not
+    /// there.
     bool save();
 
     /// The value of the most recent successful lookup.
