@@ -77,6 +77,21 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
     return true;
 }
 
+bool createFileDurably(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int failure = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());   // only the partial file just made
+        errno = failure;
+    }
+    return written;
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
     // Non-blocking open, so that a FIFO put where a file belongs cannot stop the reader.

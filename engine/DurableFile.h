@@ -9,6 +9,11 @@
 /// False (with errno set) when any step fails; the old file is then untouched.
 bool writeFileDurably(const std::string& path, std::string_view bytes);
 
+/// Creates path with bytes and flushes it to disk. The file must not exist yet (O_EXCL), so
+/// nothing is ever written over; false (errno set) when it does or any step fails, and a partial
+/// file is removed again.
+bool createFileDurably(const std::string& path, std::string_view bytes);
+
 /// Reads a whole regular file; false (errno set) when it cannot be opened or read. A folder
 /// fails with EISDIR and any other kind of file (a FIFO, a device) with EINVAL, without waiting.
 bool readWholeFile(const std::string& path, std::string& bytes);

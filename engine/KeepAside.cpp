@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,37 +27,11 @@ std::string datedName(const std::string& path, int attempt)
     return name;
 }
 
-bool writeAllTo(int fd, const std::string& bytes)
-{
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        at += static_cast<std::size_t>(written);
-    }
-    return ::fsync(fd) == 0;
-}
-
-// The copy for folders without hard links; O_EXCL, so an existing name is never written over.
+// The copy for folders without hard links; an existing name is never written over.
 bool copyExclusively(const std::string& from, const std::string& to)
 {
     std::string bytes;
-    if (!readWholeFile(from, bytes))
-        return false;
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = writeAllTo(fd, bytes);
-    const int failure = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(to.c_str());   // only the partial copy just made
-        errno = failure;
-    }
-    return written;
+    return readWholeFile(from, bytes) && createFileDurably(to, bytes);
 }
 
 bool linkOrCopy(const std::string& from, const std::string& to)

@@ -302,21 +302,6 @@ void CNode2D::Unlock()
     m_pixels = nullptr;
 }
 
-int CNode2D::SetSlot(int index, std::intptr_t value)
-{
-    if (index < 0 || index >= kSlotCount)
-        return -1;
-    m_slots[index] = value;
-    return index;
-}
-
-std::intptr_t CNode2D::GetSlot(int index) const
-{
-    if (index < 0 || index >= kSlotCount)
-        return 0;
-    return m_slots[index];
-}
-
 bool CNode2D::isShown() const
 {
     for (const CNode2D* node = this; node; node = node->m_parent)

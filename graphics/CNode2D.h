@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/GraphicsTypes.h"
+#include "graphics/NodeSlots.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     /// Called at the start of every draw of the node.
     using PreDrawFunction = void (*)(CNode2D* node);
 
-    static constexpr int kSlotCount = 32;
+    static constexpr int kSlotCount = NodeSlots::kCount;
     static constexpr int kNameBytes = 260;
 
     /// A node with the defaults and a blank 8 x 8 picture.
@@ -49,10 +50,10 @@ public:
     std::uint32_t* Lock(int* pitchBytes = nullptr);
     void Unlock();
 
-    /// Stores value in slot index; -1 (and nothing changed) when index > 31.
-    int SetSlot(int index, std::intptr_t value);
-    /// The value in slot index; 0 when index > 31.
-    std::intptr_t GetSlot(int index) const;
+    /// Stores value in slot index; -1 (and nothing changed) when index is outside 0..31.
+    int SetSlot(int index, std::intptr_t value) { return m_slots.set(index, value); }
+    /// The value in slot index; 0 when index is outside 0..31.
+    std::intptr_t GetSlot(int index) const { return m_slots.get(index); }
 
     /// Draws the node with the device's driver; false when it was skipped.
     bool Draw(CVideoDevice* device, const IntRect* clip = nullptr);
@@ -103,7 +104,7 @@ public:
     std::int32_t m_pictureWidth = 0, m_pictureHeight = 0;
     std::int32_t m_pitch = 0;
     std::uint32_t* m_pixels = nullptr;
-    std::intptr_t m_slots[kSlotCount] = {};
+    NodeSlots m_slots;
     float m_rotation = 0.0f;               // 270 for texture pack entries stored turned
     bool m_part = false;
     bool m_shared = false;

@@ -344,31 +344,20 @@ bool CNode3D::SetMaterialLook(const MaterialLook& look)
 void CNode3D::Release()
 {
     CVideoDevice& device = CVideoDevice::get();
-    // A node the device no longer lists outlived a closed device, whose engine freed its node.
+    // A node the device no longer lists outlived a closed device, whose engine freed its node
+    // and whose physics world went with it.
     const bool attached = device.nodes3D().remove(this);
     if (m_physics) {
-        device.physics().unbind(m_physics);
+        if (attached)
+            device.physics().unbind(m_physics);
+        else
+            CPhysicsWorld::freeOrphan(m_physics);
         m_physics = nullptr;
     }
     if (m_node && attached && device.getSceneManager())
         m_node->remove();
     m_node = nullptr;
     m_texture = nullptr;
-}
-
-int CNode3D::SetSlot(int index, std::intptr_t value)
-{
-    if (index < 0 || index >= kSlotCount)
-        return -1;
-    m_slots[index] = value;
-    return index;
-}
-
-std::intptr_t CNode3D::GetSlot(int index) const
-{
-    if (index < 0 || index >= kSlotCount)
-        return 0;
-    return m_slots[index];
 }
 
 void CNode3D::AddAnimation(CNodeAnimation* animation)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/GraphicsTypes.h"
+#include "graphics/NodeSlots.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ public:
     /// Called once per frame with (node, 0); false removes it.
     using FrameFunction = bool (*)(CNode3D* node, int reserved);
     static constexpr int kNameBytes = 128;
-    static constexpr int kSlotCount = 32;
+    static constexpr int kSlotCount = NodeSlots::kCount;
 
     CNode3D();
     /// Removes all animations, then Release().
@@ -67,9 +68,9 @@ public:
     void Release();
 
     /// Stores value in slot index; -1 (and nothing changed) when index is outside 0..31.
-    int SetSlot(int index, std::intptr_t value);
+    int SetSlot(int index, std::intptr_t value) { return m_slots.set(index, value); }
     /// The value in slot index; 0 when index is outside 0..31.
-    std::intptr_t GetSlot(int index) const;
+    std::intptr_t GetSlot(int index) const { return m_slots.get(index); }
 
     void AddAnimation(CNodeAnimation* animation);
     /// Removes and destroys one animation, or all when animation is null.
@@ -95,7 +96,7 @@ public:
     std::int32_t m_primitiveKind = kPrimitiveMesh;
     float m_scaleX = 1.0f, m_scaleY = 1.0f, m_scaleZ = 1.0f;
     PhysicsBinding* m_physics = nullptr;      // body and geometry when bound
-    std::intptr_t m_slots[kSlotCount] = {};   // the game's own values (the reels keep five)
+    NodeSlots m_slots;                        // the game's own values (the reels keep five)
 
 private:
     void setName(const char* kindText, const char* locator);

@@ -57,7 +57,10 @@ public:
     PhysicsBinding* bindBox(CNode3D* node, float sizeX, float sizeY, float sizeZ, float mass);
     /// Binds a static plane a x + b y + c z = d.
     PhysicsBinding* addPlane(float a, float b, float c, float d);
+    /// Destroys the binding's body and geometry in this world and frees the binding.
     void unbind(PhysicsBinding* binding);
+    /// Frees a binding whose world has been destroyed, touching no world.
+    static void freeOrphan(PhysicsBinding* binding) { delete binding; }
     /// Moves, turns or resizes a bound geometry with its node.
     void setPosition(PhysicsBinding* binding, float x, float y, float z);
     void setRotation(PhysicsBinding* binding, float x, float y, float z);

@@ -37,7 +37,8 @@ public:
 private:
     bool contains(const CNodeAnimation* animation) const
     {
-        return std::find(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_count), animation) != m_held.begin() + static_cast<std::ptrdiff_t>(m_count)
+        const auto heldEnd = m_held.begin() + static_cast<std::ptrdiff_t>(m_count);
+        return std::find(m_held.begin(), heldEnd, animation) != heldEnd
             || std::find(m_spilled.begin(), m_spilled.end(), animation) != m_spilled.end();
     }
 

@@ -4,7 +4,6 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
-#include "engine/KeepAside.h"
 #include "journal/JournalElements.h"
 #include "log/ErrorLog.h"
 
@@ -300,7 +299,7 @@ bool CJournal::save(const char* fileName)
     const bool raise = m_changed && !m_counted;
     const std::int32_t version = raise ? wrappingAdd(m_version, 1) : m_version;
     const std::string path = journalPath(fileName);
-    if (!keepUnloadedAside(path))
+    if (!m_unread.keepBeforeSave(path))
         return false;
     if (!writeFileDurably(path, encode(version))) {
         logError("CJournal", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
@@ -330,26 +329,10 @@ JournalLoadResult CJournal::loadFromPath(const std::string& path)
         logError("CJournal", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
     // A file there that gave no meters is kept until a save has put it aside.
     if (result == JournalLoadResult::Loaded)
-        m_unloadedPath.clear();
+        m_unread.forget(path);
     else if (result != JournalLoadResult::Missing)
-        m_unloadedPath = path;
+        m_unread.remember(path);
     return result;
-}
-
-bool CJournal::keepUnloadedAside(const std::string& path)
-{
-    if (path != m_unloadedPath)
-        return true;
-    std::string kept;
-    if (!keepFileAside(path, kept)) {
-        logError("CJournal", "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
-                 std::strerror(errno));
-        return false;
-    }
-    if (!kept.empty())
-        logError("CJournal", "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
-    m_unloadedPath.clear();
-    return true;
 }
 
 JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)

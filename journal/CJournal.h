@@ -1,6 +1,9 @@
 // The journal: the machine's persistent meters, kept in memory and in the scrambled "Journal.dat".
 #pragma once
 
+#include "engine/CUnreadFiles.h"
+#include "log/ErrorLog.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -131,14 +134,13 @@ private:
     /// Any operation on a meter, looking it up first while it has not been found.
     int updateMeter(JournalOp op, JournalMeter& meter, std::int32_t value);
     void apply(int elementIndex, JournalOp op, const char* cacheKey, std::string_view entry, std::int32_t value);
-    bool keepUnloadedAside(const std::string& path);
 
     std::vector<JournalElement> m_elements;
     std::int32_t m_version = 0;
     std::string m_versionText;
     bool m_changed = false;
     bool m_counted = false;
-    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
+    CUnreadFiles m_unread{"CJournal", logError};   // files that gave no meters, until kept aside
     // Names to elements and entries, by the caller's pointer: the game passes the same literals
     // over and over. Each slot keeps a copy of the text, so a reused buffer is looked up afresh.
     mutable std::array<CacheSlot, kCacheSlots> m_elementCache;

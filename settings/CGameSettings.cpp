@@ -4,7 +4,6 @@
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
-#include "engine/KeepAside.h"
 #include "log/ErrorLog.h"
 #include "settings/CUserOptions.h"
 
@@ -254,10 +253,15 @@ bool CGameSettings::load()
     bool present = true;
     if (readWholeFile(path, bytes))
         values = decode(bytes);
-    else if ((present = errno != ENOENT))
+    else if (errno == ENOENT)
+        present = false;
+    else
         logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
     // Remembered before the reset actions run, since they save the settings at once.
-    m_unloadedPath = present && !values ? path : std::string();
+    if (present && !values)
+        m_unread.remember(path);
+    else
+        m_unread.forget(path);
     return adopt(values);
 }
 
@@ -278,28 +282,12 @@ std::string CGameSettings::encode()
 bool CGameSettings::save()
 {
     const std::string path = settingsPath();
-    if (!keepUnloadedAside(path))
+    if (!m_unread.keepBeforeSave(path))
         return false;
     if (!writeFileDurably(path, encode())) {
         logError("CGameSettings", "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return true;
-}
-
-bool CGameSettings::keepUnloadedAside(const std::string& path)
-{
-    if (path != m_unloadedPath)
-        return true;
-    std::string kept;
-    if (!keepFileAside(path, kept)) {
-        logError("CGameSettings", "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
-                 std::strerror(errno));
-        return false;
-    }
-    if (!kept.empty())
-        logError("CGameSettings", "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
-    m_unloadedPath.clear();
     return true;
 }
 

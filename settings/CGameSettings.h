@@ -1,6 +1,8 @@
 // The game settings: per-variant money parameters and the running statistics of "GameSettings.dat".
 #pragma once
 
+#include "engine/CUnreadFiles.h"
+#include "log/ErrorLog.h"
 #include "settings/GameVariants.h"
 
 #include <array>
@@ -88,7 +90,6 @@ private:
 
     std::optional<ValuesTable> decode(std::string_view bytes) const;
     bool adopt(const std::optional<ValuesTable>& values);
-    bool keepUnloadedAside(const std::string& path);
     void runResetActions();
     void clamp();
     void applyPayoutList(const std::string& list);
@@ -103,5 +104,5 @@ private:
     std::array<std::int32_t, kMaxGameVariants> m_maxPrize{};
     std::array<float, kMaxGameVariants> m_payout{};
     ValuesTable m_values{};
-    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
+    CUnreadFiles m_unread{"CGameSettings", logError};   // a file that did not load, until kept aside
 };

@@ -3,7 +3,6 @@
 
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
-#include "engine/KeepAside.h"
 #include "log/ErrorLog.h"
 
 #include <algorithm>
@@ -59,20 +58,20 @@ bool CSavedVariables::loadSaved()
 
 bool CSavedVariables::loadSavedFrom(const std::string& path)
 {
-    m_unloadedPath.clear();
+    m_unread.forget(path);
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
         return false;   // no file yet: the blocks keep their values
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
         logError(kComponent, "Cannot read %s: %s", path.c_str(), std::strerror(errno));
-        m_unloadedPath = path;
+        m_unread.remember(path);
         return false;
     }
     // A short file fills what it covers and is saved whole again; a longer one is not this
     // layout, and its bytes past the blocks would be lost by the next save.
     if (loadFromBytes(bytes) < bytes.size())
-        m_unloadedPath = path;
+        m_unread.remember(path);
     return true;
 }
 
@@ -96,28 +95,12 @@ bool CSavedVariables::saveSaved()
 
 bool CSavedVariables::saveSavedTo(const std::string& path)
 {
-    if (!keepUnloadedAside(path))
+    if (!m_unread.keepBeforeSave(path))
         return false;
     if (!writeFileDurably(path, toBytes())) {
         logError(kComponent, "Cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return true;
-}
-
-bool CSavedVariables::keepUnloadedAside(const std::string& path)
-{
-    if (path != m_unloadedPath)
-        return true;
-    std::string kept;
-    if (!keepFileAside(path, kept)) {
-        logError(kComponent, "%s did not load and cannot be kept aside (%s); not saving over it", path.c_str(),
-                 std::strerror(errno));
-        return false;
-    }
-    if (!kept.empty())
-        logError(kComponent, "%s did not load; kept it as %s before saving anew", path.c_str(), kept.c_str());
-    m_unloadedPath.clear();
     return true;
 }
 

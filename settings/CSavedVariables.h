@@ -1,6 +1,9 @@
 // The saved variables: game memory blocks written raw to "Save.dat" so the reels and payout cycles resume.
 #pragma once
 
+#include "engine/CUnreadFiles.h"
+#include "log/ErrorLog.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -86,8 +89,6 @@ private:
         std::size_t size;
     };
 
-    bool keepUnloadedAside(const std::string& path);
-
     std::vector<Block> m_blocks;
-    std::string m_unloadedPath;   // a stored file that did not load and is not yet kept aside
+    CUnreadFiles m_unread{"CSavedVariables", logError};   // files that did not load, until kept aside
 };

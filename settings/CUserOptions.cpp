@@ -20,6 +20,7 @@ constexpr std::size_t kMaxFormattedValue = 2047;
 struct OptionLine {
     std::string key;
     std::string value;
+    std::string fileLine;   // the whole line, trimmed, when the game read only part of it
 };
 
 std::string_view trimmed(std::string_view line)
@@ -50,18 +51,20 @@ std::optional<OptionLine> parseOptionLine(std::string_view raw)
     if (valueClose == std::string_view::npos)
         return std::nullopt;
     return OptionLine{std::string(line.substr(keyOpen + 1, keyClose - keyOpen - 1)),
-                      std::string(line.substr(valueOpen + 1, valueClose - valueOpen - 1))};
+                      std::string(line.substr(valueOpen + 1, valueClose - valueOpen - 1)), {}};
 }
 
-// What a "User.ini" image holds: the option lines the table has room for, and the lines of the
-// options past that room as they stand in the file, so that a save can write them back.
+// What a "User.ini" image holds: the option lines the table has room for, and every other line
+// that is not blank as it stands in the file (the options past that room, comments, lines the
+// game cannot read), so that a save writes them all back.
 struct FileOptions {
     std::vector<OptionLine> held;
-    std::vector<std::string> unheld;
+    std::vector<std::string> kept;
+    std::size_t optionsPastRoom = 0;
 };
 
 // A NUL ends a line's text, and a line longer than the bound keeps its first characters (its
-// tail is not taken as a line of its own).
+// tail is not taken as a line of its own); the save writes such a line back whole.
 FileOptions parseFileOptions(std::string_view bytes, std::size_t room)
 {
     FileOptions options;
@@ -69,13 +72,17 @@ FileOptions parseFileOptions(std::string_view bytes, std::size_t room)
     bool cut = false;
     std::size_t lineStart = 0;
     const auto take = [&](std::size_t lineEnd) {
+        const std::string_view fileLine = trimmed(bytes.substr(lineStart, lineEnd - lineStart));
         std::optional<OptionLine> option = parseOptionLine(line);
-        if (!option)
-            return;
-        if (options.held.size() < room)
+        if (option && options.held.size() < room) {
+            if (cut)
+                option->fileLine = fileLine;
             options.held.push_back(std::move(*option));
-        else
-            options.unheld.emplace_back(trimmed(bytes.substr(lineStart, lineEnd - lineStart)));
+            return;
+        }
+        options.optionsPastRoom += option ? 1 : 0;
+        if (!fileLine.empty())
+            options.kept.emplace_back(fileLine);
     };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -90,7 +97,7 @@ FileOptions parseFileOptions(std::string_view bytes, std::size_t room)
             line += c;
         }
     }
-    if (!line.empty())
+    if (lineStart < bytes.size())
         take(bytes.size());
     return options;
 }
@@ -181,9 +188,9 @@ void CUserOptions::load(std::string_view fileBytes, std::string_view blockBytes,
     loaded.builtIns = readBuiltIns(blockBytes);
     loaded.file = parseFileOptions(fileBytes, roomForFile(loaded.builtIns));
     loaded.state = state;
-    if (!loaded.file.unheld.empty())
+    if (loaded.file.optionsPastRoom > 0)
         logError("CUserOptions", "%zu options of %s were not read (the table holds %zu); they stay in the file",
-                 loaded.file.unheld.size(), filePath().c_str(), kMaxEntries);
+                 loaded.file.optionsPastRoom, filePath().c_str(), kMaxEntries);
     fill(loaded);
 }
 
@@ -191,13 +198,13 @@ void CUserOptions::fill(const Loaded& loaded)
 {
     std::lock_guard lock(m_mutex);
     m_fileState = loaded.state;
-    m_unheldLines = loaded.file.unheld;
+    m_keptLines = loaded.file.kept;
     for (const OptionLine& line : loaded.file.held)
-        m_entries.push_back({kFile, line.key, line.value});
+        m_entries.push_back({kFile, line.key, line.value, line.fileLine});
     m_builtInCount = loaded.builtIns.count;
     const std::vector<std::string>& values = loaded.builtIns.values;
     for (std::size_t k = 0; k < values.size() && m_entries.size() < kMaxEntries; ++k)
-        m_entries.push_back({kBuiltIn, std::to_string(k + 1), values[k]});
+        m_entries.push_back({kBuiltIn, std::to_string(k + 1), values[k], {}});
 }
 
 const CUserOptions::Entry* CUserOptions::find(std::string_view key, int kind) const
@@ -234,12 +241,14 @@ bool CUserOptions::set(const char* key, const char* format, ...)
         for (Entry& entry : m_entries) {
             if (entry.key == key) {
                 entry.kind = kFile;
+                if (entry.value != value)
+                    entry.fileLine.clear();   // the file's line no longer says it
                 entry.value = value;
                 return true;
             }
         }
         if (m_entries.size() < kMaxEntries) {
-            m_entries.push_back({kFile, key, value});
+            m_entries.push_back({kFile, key, value, {}});
             return true;
         }
     }
@@ -255,12 +264,12 @@ bool CUserOptions::save()
         std::lock_guard lock(m_mutex);
         for (const Entry& entry : m_entries)
             if (entry.kind == kFile)
-                text += "[" + entry.key + "]=[" + entry.value + "]\n";
-        for (const std::string& line : m_unheldLines)
+                text += (entry.fileLine.empty() ? "[" + entry.key + "]=[" + entry.value + "]" : entry.fileLine) + "\n";
+        for (const std::string& line : m_keptLines)
             text += line + "\n";
         state = m_fileState;
         m_entries.clear();
-        m_unheldLines.clear();
+        m_keptLines.clear();
         m_fileState = FileState::NotRead;
     }
     const std::string path = filePath();
@@ -294,7 +303,7 @@ void CUserOptions::reset()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
-    m_unheldLines.clear();
+    m_keptLines.clear();
     m_fileState = FileState::NotRead;
     m_lastValue.clear();
     m_builtInCount = 0;

@@ -18,7 +18,8 @@ public:
     static CUserOptions& get();
 
     /// Reads "User.ini" and the built-in block; does nothing when the table already holds entries.
-    /// Options past the table's room are not read (one log line) but kept for the save.
+    /// Options past the table's room are not read (one log line) but kept for the save, as are
+    /// the lines that hold no option.
     void load();
     /// As load(), from the bytes of a "User.ini" and of a built-in block instead of the file and
     /// the program's own block (the fuzzer and tests); the bytes count as the file read.
@@ -30,9 +31,11 @@ public:
     /// Stores a formatted kind-1 value under exactly key, in place or appended; false for a null
     /// key or a full table.
     bool set(const char* key, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    /// Rewrites "User.ini" from the kind-1 entries, followed by the option lines the table could
-    /// not hold, and empties the table. Writes nothing (false, one log line) unless the file was
-    /// read by the last load or was not there.
+    /// Rewrites "User.ini" from the kind-1 entries ("[key]=[value]", or the whole line for an
+    /// unchanged option the game read only part of), followed by the file's other lines (options
+    /// the table could not hold, comments, lines the game cannot read), and empties the table.
+    /// Writes nothing (false, one log line) unless the file was read by the last load or was not
+    /// there.
     bool save();
 
     /// The value of the most recent successful lookup.
@@ -53,6 +56,7 @@ private:
         int kind = kFile;
         std::string key;
         std::string value;
+        std::string fileLine;   // a line the game read only part of, written back whole while unchanged
     };
 
     struct Loaded;
@@ -68,7 +72,7 @@ private:
     // Main thread; the mutex lets the log ask for the fatal-error mode from any thread.
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
-    std::vector<std::string> m_unheldLines;   // option lines past the table's room, as in the file
+    std::vector<std::string> m_keptLines;   // the file's other lines: options past the room, comments
     FileState m_fileState = FileState::NotRead;
     std::string m_lastValue;
     int m_builtInCount = 0;

@@ -8,7 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -140,10 +140,8 @@ ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHand
         handler(0);
         m_state.pending.add(id, std::move(handler));   // a full table drops the entry
     }
-    if (wait) {
-        m_state.awaitedReplyArrived = false;
-        m_state.awaitedReplyId = id;   // before the request can go out, so no reply is missed
-    }
+    // Named before the request can go out, so that no reply is missed.
+    const std::uint64_t ticket = wait ? m_state.replyWait.begin(id) : 0;
     const std::string framed = frameRequest(id, text);
     m_outgoing.store(&framed);
     wake();
@@ -152,8 +150,8 @@ ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHand
     m_outgoing.store(nullptr);
     Sent sent{ id, false };
     if (wait) {
-        sent.replied = waitForReply();
-        m_state.awaitedReplyId = -1;
+        sent.replied = waitForReply(ticket);
+        m_state.replyWait.end();
     }
     // A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
     std::int32_t expected = id;
@@ -165,10 +163,10 @@ ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHand
 // The wait is measured on the steady clock, not counted in sleeps, so a loaded machine does not
 // stretch it. It is real time even when the game's clock is driven by hand: the shell answers
 // in real time.
-bool ShellLink::waitForReply() const
+bool ShellLink::waitForReply(std::uint64_t ticket) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_replyWaitMs);
-    while (!m_state.awaitedReplyArrived.load()) {
+    while (!m_state.replyWait.hasArrived(ticket)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         waitMs(1);
@@ -334,19 +332,31 @@ bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
     return true;
 }
 
+// Every start, refused or not, is a play of its own: only its own reply acknowledges it, so a
+// late reply to an earlier start never lets a win be reported under that start's play id.
 bool ShellLink::startPlay(std::int32_t spend)
 {
-    m_playStartAcknowledged = 0;
+    const std::uint32_t start = m_playStart.load() == UINT32_MAX ? 1 : m_playStart.load() + 1;   // never 0
+    m_playStart = start;
     if (m_state.values.spendable.load() <= 0)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
-    auto acknowledge = [this](int acknowledged) { m_playStartAcknowledged = acknowledged; };
+    auto acknowledge = [this, start](int acknowledged) {
+        if (acknowledged)
+            m_playStartAcknowledged = start;
+    };
     return send(text.c_str(), false, acknowledge) != -1;
+}
+
+bool ShellLink::isPlayStartAcknowledged() const
+{
+    const std::uint32_t start = m_playStart.load();
+    return start != 0 && m_playStartAcknowledged.load() == start;
 }
 
 bool ShellLink::endPlay()
 {
-    if (!m_playStartAcknowledged.load())
+    if (!isPlayStartAcknowledged())
         return false;
     const std::int32_t win = m_unreportedWin.load();
     const std::string text = "endp?pId=" + std::to_string(m_state.values.playId.load()) +

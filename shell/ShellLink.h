@@ -66,9 +66,9 @@ public:
     ShellHandshake initialise(std::initializer_list<const char*> parameters);
     /// Sends the lines in range whose stored state differs; false when nothing changed.
     bool setLamps(int state, std::initializer_list<int> lines);
-    /// "newp?spend=" when spendable money is above 0; the reply acknowledges the play's start.
-    /// The previous play's acknowledgement is cleared either way, so a refused start cannot
-    /// end under the previous play's id.
+    /// "newp?spend=" when spendable money is above 0; only its own reply acknowledges the play's
+    /// start. A start made, refused or not, ends the previous play's acknowledgement, so nothing
+    /// can end under the previous play's id.
     bool startPlay(std::int32_t spend);
     /// "endp?pId=&win=" once the play's start is acknowledged; the unreported win is then 0.
     bool endPlay();
@@ -91,7 +91,8 @@ public:
 
     const ShellValues& values() const { return m_state.values; }
     std::int32_t getUnreportedWin() const { return m_unreportedWin.load(); }
-    bool isPlayStartAcknowledged() const { return m_playStartAcknowledged.load() != 0; }
+    /// The shell has answered the last startPlay.
+    bool isPlayStartAcknowledged() const;
     std::int32_t getNextRequestId() const { return m_state.nextRequestId.load(); }
     std::int32_t getLastReplyId() const { return m_state.lastReplyId.load(); }
     std::size_t pendingCount() const { return m_state.pending.used(); }
@@ -106,7 +107,7 @@ private:
 
     ShellLink(int inputLines, int lampLines);
     Sent sendRequest(const char* text, bool wait, ShellAckHandler handler);
-    bool waitForReply() const;
+    bool waitForReply(std::uint64_t ticket) const;
     void connectTo(const std::string& server, int port);
     void run(std::stop_token stop);
     void cycle();
@@ -129,7 +130,8 @@ private:
     std::atomic<const std::string*> m_outgoing{nullptr};   // set by the sender, emptied by the link thread
     std::atomic<bool> m_sendBusy{false};                   // a sender holds the slot, from queueing to return
     std::atomic<std::int32_t> m_unreportedWin{0};          // main thread
-    std::atomic<int> m_playStartAcknowledged{0};           // the play-start ack handler
+    std::atomic<std::uint32_t> m_playStart{0};             // the last startPlay's number (main thread)
+    std::atomic<std::uint32_t> m_playStartAcknowledged{0}; // the acknowledged start's (the ack handler)
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_shutDown{false};
     int m_replyWaitMs = kReplyWaitMs;

@@ -261,7 +261,7 @@ ShellMessageResult handleShellMessage(ShellState& state, const char* message, st
     if (result.id != -1)
         state.pending.acknowledge(result.id);
     if (!result.abandoned) {
-        state.noteReply(result.id);
+        state.replyWait.noteReply(result.id);
         state.lastReplyId = result.id;
     }
     return result;

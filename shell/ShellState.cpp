@@ -112,10 +112,23 @@ void ShellPendingTable::clear()
     m_used = 0;
 }
 
-void ShellState::noteReply(std::int32_t id)
+std::uint64_t ShellReplyWait::begin(std::int32_t id)
 {
-    if (id != -1 && id == awaitedReplyId.load())
-        awaitedReplyArrived = true;
+    const std::uint64_t ticket = (++m_waits << 32) | static_cast<std::uint32_t>(id);
+    m_awaited = ticket;
+    return ticket;
+}
+
+void ShellReplyWait::end()
+{
+    m_awaited = kNobody;
+}
+
+void ShellReplyWait::noteReply(std::int32_t id)
+{
+    const std::uint64_t awaited = m_awaited.load();   // nobody waits for id -1
+    if (id != -1 && static_cast<std::uint32_t>(awaited) == static_cast<std::uint32_t>(id))
+        m_arrived = awaited;
 }
 
 ShellState::ShellState(int inputLines, int lampLines)

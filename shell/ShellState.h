@@ -85,6 +85,30 @@ private:
     std::size_t m_used = 0;
 };
 
+/// The one reply a sender waits for. Each word has one writer: the sender names the wait in
+/// m_awaited (the id in the low 32 bits, a count of waits above it, so that no two waits look
+/// alike even when the shell has the same id used again), and the message handler copies that
+/// word to m_arrived when a reply with the id comes. A reply the handler matched just as its
+/// wait ended can then never count for the next wait.
+class ShellReplyWait {
+public:
+    /// Sender: from now on a reply with id ends the wait; returns the wait's ticket.
+    std::uint64_t begin(std::int32_t id);
+    /// Sender: nobody waits any more.
+    void end();
+    /// Message handler (link thread): a reply with id arrived.
+    void noteReply(std::int32_t id);
+    /// Sender: the reply of the wait with this ticket has arrived.
+    bool hasArrived(std::uint64_t ticket) const { return m_arrived.load() == ticket; }
+
+private:
+    static constexpr std::uint64_t kNobody = 0xFFFFFFFFu;   // wait count 0, id -1
+
+    std::uint64_t m_waits = 0;                      // sender only
+    std::atomic<std::uint64_t> m_awaited{kNobody};  // the sender writes
+    std::atomic<std::uint64_t> m_arrived{kNobody};  // the message handler writes
+};
+
 /// Everything the message handler reads and writes.
 class ShellState {
 public:
@@ -97,14 +121,8 @@ public:
     ShellPendingTable pending;
     std::atomic<std::int32_t> nextRequestId{1};
     std::atomic<std::int32_t> lastReplyId{-1};
-
-    /// A sender waiting for a reply names its id here (the sender writes; -1: nobody waits)...
-    std::atomic<std::int32_t> awaitedReplyId{-1};
-    /// ...and the message handler sets this when a reply with that id arrives, whatever comes
-    /// after it in the same read.
-    std::atomic<bool> awaitedReplyArrived{false};
-    /// Called by the message handler for each reply id it reads.
-    void noteReply(std::int32_t id);
+    /// The reply a sender waits for; the message handler notes every reply id it reads.
+    ShellReplyWait replyWait;
     std::atomic<IShellWindow*> window{nullptr};
     std::atomic<ShellQuitCallback> quitCallback{nullptr};
 

@@ -49,6 +49,18 @@ TEST_F(DurableFileTest, ReplacesContentsAndLeavesNoTemporary)
     EXPECT_FALSE(readWholeFile((m_folder / "missing" / "x").string(), bytes));
 }
 
+TEST_F(DurableFileTest, CreatingNeverWritesOverAFile)
+{
+    const std::string path = (m_folder / "Journal.dat.unread-1").string();
+    ASSERT_TRUE(createFileDurably(path, "kept"));
+    EXPECT_FALSE(createFileDurably(path, "other"));
+    EXPECT_EQ(errno, EEXIST);
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_FALSE(createFileDurably((m_folder / "missing" / "x").string(), "x"));
+}
+
 TEST_F(DurableFileTest, ReadingAFolderOrAFifoFailsAtOnce)
 {
     std::string bytes;

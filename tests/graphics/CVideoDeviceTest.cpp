@@ -101,6 +101,31 @@ TEST_F(VideoDeviceTest, FallingBoxLandsOnThePlaneAndItsNodeFollows)
     device.physics().m_enabled = false;
 }
 
+TEST_F(VideoDeviceTest, BodyThatOutlivedItsWorldIsFreedWithoutTouchingTheNextWorld)
+{
+    CVideoDevice& device = CVideoDevice::get();
+    device.Close();
+    device.physics().m_enabled = true;
+    const IntRect rect{0, 0, 64, 64};
+    ASSERT_TRUE(device.Create(kDeviceOpenGL, 64, 64, 32, false, 0, false, false, false, &rect));
+    CNode3D box;
+    ASSERT_TRUE(box.CreatePrimitive(kPrimitiveCube, nullptr, nullptr, 1.0f, Vec3{}));
+    ASSERT_NE(device.physics().bindBox(&box, 1, 1, 1, 1.0f), nullptr);
+    device.Close();   // the world and every body in it go
+    ASSERT_TRUE(device.Create(kDeviceOpenGL, 64, 64, 32, false, 0, false, false, false, &rect));
+    ASSERT_TRUE(device.physics().exists());
+    CNode3D other;
+    ASSERT_TRUE(other.CreatePrimitive(kPrimitiveCube, nullptr, nullptr, 1.0f, Vec3{}));
+    other.SetPosition(0, 10, 50);
+    ASSERT_NE(device.physics().bindBox(&other, 1, 1, 1, 1.0f), nullptr);
+    box.Release();   // its body belonged to the first world
+    for (int frame = 0; frame < 30; ++frame)
+        renderFrame();
+    EXPECT_LT(other.GetPosition().y, 10.0f) << "the new world still steps its own body";
+    other.Release();
+    device.physics().m_enabled = false;
+}
+
 TEST(VideoDeviceKindTest, KindsWithoutADriverFail)
 {
     for (int kind : {1, 2, 3, 5, 6, 8, 9}) {

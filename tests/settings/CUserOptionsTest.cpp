@@ -202,7 +202,8 @@ TEST_F(CUserOptionsTest, SaveWritesFileOptionsInTableOrder)
     options().set("Window Coords", "%d,%d", 5, 6);
     options().set("added", "%s", "x");
     EXPECT_TRUE(options().save());
-    EXPECT_EQ(readIni(), "[a]=[1]\n[Window Coords]=[5,6]\n[b]=[]\n[added]=[x]\n");
+    // The lines that hold no option follow the options, so the operator's note is not lost.
+    EXPECT_EQ(readIni(), "[a]=[1]\n[Window Coords]=[5,6]\n[b]=[]\n[added]=[x]\n// operator note\njunk\n");
     EXPECT_EQ(options().entryCount(), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);   // no temporary left
 
@@ -278,6 +279,39 @@ TEST_F(CUserOptionsTest, OptionFileIsKeptWholeAndNeverWrittenUnread)
     options().set("Window Coords", "%d,%d", 1, 2);
     EXPECT_TRUE(options().save());
     EXPECT_EQ(readIni(), "[Window Coords]=[1,2]\n");
+}
+
+TEST_F(CUserOptionsTest, LinesTheGameReadsOnlyPartOfAreWrittenBackWhole)
+{
+    const std::string longValue(1100, 'v');
+    // An option stays in its place; a line that gives none follows the options.
+    struct Case { const char* name; std::string line; std::optional<std::string> bpp; };
+    const Case cases[] = {
+        { "NUL ends the option's text", std::string("[bpp]=[16]\0junk", 15), "16" },
+        { "NUL cuts the value",         std::string("[bpp]=[1\0" "6]", 11),  std::nullopt },
+        { "longer than the bound",      "[bpp]=[" + longValue + "]",          std::nullopt },
+        { "option, then a long tail",   "[bpp]=[32] " + longValue,            "32" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options().reset();
+        writeIni("[a]=[1]\n" + c.line + "\n");
+        options().load();
+        EXPECT_EQ(fileValue("bpp"), c.bpp);
+        options().set("Window Coords", "%d,%d", 1, 2);
+        EXPECT_TRUE(options().save());
+        const std::string expected = c.bpp ? "[a]=[1]\n" + c.line + "\n[Window Coords]=[1,2]\n"
+                                           : "[a]=[1]\n[Window Coords]=[1,2]\n" + c.line + "\n";
+        EXPECT_EQ(readIni(), expected);
+    }
+
+    // An option the game sets anew is written as the game has it.
+    options().reset();
+    writeIni(std::string("[bpp]=[16]\0junk\n", 16));
+    options().load();
+    options().set("bpp", "%d", 32);
+    EXPECT_TRUE(options().save());
+    EXPECT_EQ(readIni(), "[bpp]=[32]\n");
 }
 
 TEST_F(CUserOptionsTest, FatalErrorModeFollowsBuiltInOptionTen)

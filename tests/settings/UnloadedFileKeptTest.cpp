@@ -229,3 +229,45 @@ TEST_F(UnloadedFileKeptTest, UnreadableFileIsKeptAndOneThatCannotBeKeptIsNotSave
         EXPECT_NE(logText().find(path.string() + " did not load and cannot be kept aside"), std::string::npos) << logText();
     }
 }
+
+TEST_F(UnloadedFileKeptTest, FileThatDidNotLoadStaysRememberedWhileTheStoreLoadsAnother)
+{
+    const fs::path other = m_folder / "other";
+    fs::create_directories(other);
+    const std::string foreign = journalWithFlippedBit();
+    const std::string longSave(300, '\x01');
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::function<bool(const std::string& path, const std::string& otherPath)> loadBothThenSave;
+    };
+    const Case cases[] = {
+        { kJournalFileName, foreign, [](const std::string& path, const std::string& otherPath) {
+              CJournal journal;
+              journal.loadFromPath(path);
+              journal.loadFromPath(otherPath);   // loads
+              return journal.save();
+          } },
+        { kSaveFileName, longSave, [](const std::string& path, const std::string& otherPath) {
+              CSavedVariables saved;
+              saved.addBlock(gSavedWords, sizeof gSavedWords);
+              saved.loadSavedFrom(path);
+              saved.loadSavedFrom(otherPath);   // loads
+              return saved.saveSavedTo(path);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = m_folder / c.file;
+        ASSERT_TRUE(writeFileDurably(path.string(), c.bytes));
+        const fs::path good = other / c.file;
+        ASSERT_TRUE(writeFileDurably(good.string(), c.file == kJournalFileName ? journalWithCashIn(5) : std::string(kGameSaveBytes, '\0')));
+
+        EXPECT_TRUE(c.loadBothThenSave(path.string(), good.string()));
+        const std::vector<fs::path> kept = keptFiles(c.file);
+        ASSERT_EQ(kept.size(), 1u);
+        std::string keptBytes;
+        ASSERT_TRUE(readWholeFile(kept[0].string(), keptBytes));
+        EXPECT_EQ(keptBytes, c.bytes);
+    }
+}

@@ -266,6 +266,29 @@ TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyAndARefusedStartEndsNothing)
     EXPECT_EQ(peer.received().find("endp?pId=3&win=500"), std::string::npos);
 }
 
+TEST_F(ShellLinkTest, OnlyTheLastStartsOwnReplyAcknowledgesIt)
+{
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    peer.sendMessage("wallet?spendable=100");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 100; }));
+    ASSERT_TRUE(link->startPlay(50));   // request 1: its reply is late
+    ASSERT_TRUE(link->startPlay(50));   // request 2
+    EXPECT_TRUE(peer.waitFor("\x02" "1/newp?spend=50\x03" "\x02" "2/newp?spend=50\x03"));
+
+    peer.sendMessage("1/newp?pId=3");
+    ASSERT_TRUE(eventually([&] { return link->getLastReplyId() == 1; }));
+    EXPECT_FALSE(link->isPlayStartAcknowledged()) << "the first start's reply is not the last start's";
+    link->addWin(200);
+    EXPECT_FALSE(link->endPlay());
+
+    peer.sendMessage("2/newp?pId=4");
+    ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+    EXPECT_TRUE(link->endPlay());
+    EXPECT_TRUE(peer.waitFor("\x02" "3/endp?pId=4&win=200\x03"));
+    EXPECT_EQ(peer.received().find("pId=3&"), std::string::npos);
+}
+
 TEST(ShellLinkArgumentsTest, ServerAndPortFromCommandLine)
 {
     struct Case { std::vector<const char*> argv; const char* server; int port; };

@@ -226,3 +226,26 @@ TEST(ShellMessagesTest, WindowCursorAndFlagFields)
     EXPECT_EQ(state.values.gameVolume.load(), 40);
     EXPECT_EQ(state.nextRequestId.load(), 1234);
 }
+
+TEST(ShellMessagesTest, AReplyEndsOnlyTheWaitForItsOwnId)
+{
+    ShellState state(16, 16);
+    const std::uint64_t first = state.replyWait.begin(5);
+    handle(state, "4/ini?credit=1");     // another request's reply
+    handle(state, "/wallet?credit=2");   // a message with no id
+    EXPECT_FALSE(state.replyWait.hasArrived(first));
+    handle(state, "5/ini?credit=3");
+    EXPECT_TRUE(state.replyWait.hasArrived(first));
+    state.replyWait.end();
+
+    // The shell may have the same id used again; the earlier wait's reply does not count.
+    const std::uint64_t again = state.replyWait.begin(5);
+    EXPECT_FALSE(state.replyWait.hasArrived(again));
+    handle(state, "5/ini?credit=4");
+    EXPECT_TRUE(state.replyWait.hasArrived(again));
+    state.replyWait.end();
+
+    // With nobody waiting, a reply ends nothing later.
+    handle(state, "6/ini?credit=5");
+    EXPECT_FALSE(state.replyWait.hasArrived(state.replyWait.begin(6)));
+}

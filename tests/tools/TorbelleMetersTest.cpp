@@ -1,4 +1,6 @@
 // torbelle-meters on folders written by the game's own savers, with missing and foreign files.
+#include "ShellCommand.h"
+
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
 #include "engine/FileScramble.h"
@@ -45,16 +47,6 @@ if v is not None:
 else:
     print("saved null")
 )";
-
-// A path as one shell word (the test's paths hold no quote marks).
-std::string quoted(const std::string& path)
-{
-    std::string word;
-    word += '\'';
-    word += path;
-    word += '\'';
-    return word;
-}
 
 struct ToolRun {
     int status = -1;
@@ -132,14 +124,7 @@ protected:
         const std::string input = (m_root / "meters.json").string();
         writeFileDurably(script, kJsonDigest);
         writeFileDurably(input, json);
-        std::string text;
-        if (std::FILE* pipe = ::popen(("python3 " + quoted(script) + " " + quoted(input) + " 2>&1").c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                text.append(buffer, got);
-            ::pclose(pipe);
-        }
-        return text;
+        return runCommand("python3 " + quoted(script) + " " + quoted(input) + " 2>&1").output;
     }
 
     fs::path m_root;

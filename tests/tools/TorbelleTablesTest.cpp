@@ -1,5 +1,7 @@
 // torbelle-tables: its JSON parses, holds every table and agrees with the game's own tables; the
 // Torbelle scripts it prints obey the board's rules when walked over the rings it prints.
+#include "ShellCommand.h"
+
 #include "app/GambleLadder.h"
 #include "rules/COffers.h"
 #include "rules/CPayoutCycles.h"
@@ -12,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,11 +67,6 @@ print("coins", d["roviDiraz"]["coins"], d["roviDiraz"]["rows"], d["roviDiraz"]["
 print("symbol", d["symbols"]["symbols"][8]["name"], d["trailBonus"]["options"][4]["shown"])
 )";
 
-std::string quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -112,15 +108,7 @@ protected:
     {
         const fs::path script = m_root / "digest.py";
         std::ofstream(script) << kDigest;
-        std::string text;
-        const std::string command = "python3 " + quoted(script.string()) + " " + quoted((m_root / "out.json").string()) + " 2>&1";
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                text.append(buffer, got);
-            ::pclose(pipe);
-        }
-        return text;
+        return runCommand("python3 " + quoted(script.string()) + " " + quoted((m_root / "out.json").string()) + " 2>&1").output;
     }
 
     fs::path m_root;

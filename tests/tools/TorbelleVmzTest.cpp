@@ -1,5 +1,6 @@
 // torbelle-vmz run as a program: the fixtures through cat, build then list, cat and verify.
-#include <array>
+#include "ShellCommand.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,33 +13,6 @@ namespace {
 
 const std::string kVmz = TORBELLE_BINARY_DIR "/bin/torbelle-vmz";
 const std::string kRar = TORBELLE_FIXTURES_DIR "/rar/";
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string output;   // standard output
-};
-
-/// Runs a shell command and collects its standard output.
-ToolRun runTool(const std::string& command)
-{
-    ToolRun result;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 65536> buffer;
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            result.output.append(buffer.data(), n);
-        const int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return result;
-}
 
 std::string sha256Hex(const std::string& bytes)
 {
@@ -86,11 +60,11 @@ TEST_F(TorbelleVmzTest, CatReadsEveryFixtureMember)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.archive) + " " + c.member);
-        const ToolRun cat = runTool(withPassword(c.password, "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)));
+        const CommandOutput cat = runCommand(withPassword(c.password, "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)));
         EXPECT_EQ(cat.status, 0);
         EXPECT_EQ(sha256Hex(cat.output), c.sha256);
         if (c.password[0] != '\0') {
-            const ToolRun wrong = runTool(withPassword("wrong", "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)) + " 2>&1");
+            const CommandOutput wrong = runCommand(withPassword("wrong", "cat " + quoted(kRar + c.archive) + " " + quoted(c.member)) + " 2>&1");
             EXPECT_EQ(wrong.status, 1);
             EXPECT_NE(wrong.output.find("wrong password"), std::string::npos) << wrong.output;   // RAR 4 cannot tell it from damage
         }
@@ -111,27 +85,27 @@ TEST_F(TorbelleVmzTest, BuildListCatVerify)
     for (const char* variant : { "", " --encrypt-names" }) {
         SCOPED_TRACE(variant[0] ? variant : "names visible");
         const std::string package = m_folder + "/data2.vmz";
-        const ToolRun build = runTool(quoted(kVmz) + " build " + quoted(package) + " " + quoted(source) + variant + pw + " 2>&1");
+        const CommandOutput build = runCommand(quoted(kVmz) + " build " + quoted(package) + " " + quoted(source) + variant + pw + " 2>&1");
         ASSERT_EQ(build.status, 0) << build.output;
         EXPECT_EQ(build.output.find(secret), std::string::npos);
 
-        const ToolRun list = runTool(quoted(kVmz) + " list " + quoted(package) + pw);
+        const CommandOutput list = runCommand(quoted(kVmz) + " list " + quoted(package) + pw);
         ASSERT_EQ(list.status, 0);
         EXPECT_NE(list.output.find("Buttons/B1.tga"), std::string::npos);
         EXPECT_NE(list.output.find("stored"), std::string::npos);
 
-        const ToolRun cat = runTool(quoted(kVmz) + " cat " + quoted(package) + " 'buttons\\B3.TGA'" + pw);
+        const CommandOutput cat = runCommand(quoted(kVmz) + " cat " + quoted(package) + " 'buttons\\B3.TGA'" + pw);
         EXPECT_EQ(cat.output, std::string(3 * 97, 'd'));
-        const ToolRun verify = runTool(quoted(kVmz) + " verify " + quoted(package) + pw + " 2>&1");
+        const CommandOutput verify = runCommand(quoted(kVmz) + " verify " + quoted(package) + pw + " 2>&1");
         EXPECT_EQ(verify.status, 0) << verify.output;
         EXPECT_EQ(verify.output.find("FAILED"), std::string::npos);
 
         // An independent reader understands the headers we wrote.
-        const ToolRun listed = runTool("/usr/bin/python3 -c " + quoted("import rarfile,sys\nr=rarfile.RarFile(sys.argv[1])\n"
+        const CommandOutput listed = runCommand("/usr/bin/python3 -c " + quoted("import rarfile,sys\nr=rarfile.RarFile(sys.argv[1])\n"
                                                                "r.setpassword(sys.argv[2])\nprint(len(r.infolist()))")
                                + " " + quoted(package) + " " + quoted(secret) + " 2>&1");
         EXPECT_EQ(listed.output, "40\n");
-        EXPECT_EQ(runTool(withPassword("wrong", "verify " + quoted(package)) + " >/dev/null 2>&1").status, 1);
+        EXPECT_EQ(runCommand(withPassword("wrong", "verify " + quoted(package)) + " >/dev/null 2>&1").status, 1);
     }
 }
 
@@ -143,9 +117,9 @@ TEST_F(TorbelleVmzTest, CatAndVerifyTakeTheMemberAskedForAndSayWhyOneFails)
     std::ofstream(source + "/a.txt") << "plain";
     std::ofstream(source + "/a.txt.bak") << "backup";
     const std::string package = m_folder + "/data2.vmz";
-    ASSERT_EQ(runTool(withPassword("right", "build " + quoted(package) + " " + quoted(source)) + " 2>&1").status, 0);
-    EXPECT_EQ(runTool(withPassword("right", "cat " + quoted(package) + " a.txt.bak")).output, "backup");
-    const ToolRun verified = runTool(withPassword("right", "verify " + quoted(package)) + " 2>&1");
+    ASSERT_EQ(runCommand(withPassword("right", "build " + quoted(package) + " " + quoted(source)) + " 2>&1").status, 0);
+    EXPECT_EQ(runCommand(withPassword("right", "cat " + quoted(package) + " a.txt.bak")).output, "backup");
+    const CommandOutput verified = runCommand(withPassword("right", "verify " + quoted(package)) + " 2>&1");
     EXPECT_EQ(verified.status, 0) << verified.output;
 
     struct Case { std::string args; const char* password; std::string says; };
@@ -159,18 +133,18 @@ TEST_F(TorbelleVmzTest, CatAndVerifyTakeTheMemberAskedForAndSayWhyOneFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const ToolRun result = runTool(withPassword(c.password, c.args) + " 2>&1");
+        const CommandOutput result = runCommand(withPassword(c.password, c.args) + " 2>&1");
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
     }
-    const ToolRun solid = runTool(withPassword("", "verify " + quoted(kRar + "rar5-solid.rar")) + " 2>&1");
+    const CommandOutput solid = runCommand(withPassword("", "verify " + quoted(kRar + "rar5-solid.rar")) + " 2>&1");
     EXPECT_EQ(solid.status, 0) << solid.output;
     EXPECT_NE(solid.output.find("7 members checked, 0 failures"), std::string::npos) << solid.output;
 }
 
 TEST_F(TorbelleVmzTest, UsageAndFailures)
 {
-    const ToolRun help = runTool(quoted(kVmz) + " --help");
+    const CommandOutput help = runCommand(quoted(kVmz) + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("build OUT.vmz DIR"), std::string::npos);
     struct Case { std::string args; int status; };
@@ -184,6 +158,6 @@ TEST_F(TorbelleVmzTest, UsageAndFailures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        EXPECT_EQ(runTool(quoted(kVmz) + " " + c.args + " >/dev/null 2>&1").status, c.status);
+        EXPECT_EQ(runCommand(quoted(kVmz) + " " + c.args + " >/dev/null 2>&1").status, c.status);
     }
 }

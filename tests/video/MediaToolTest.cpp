@@ -17,27 +17,12 @@ namespace {
 
 const std::string kTool = std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-media";
 
-// Standard output of a command, and its exit status.
-std::string run(const std::string& command, int& status)
+// What a shell command line prints on its standard output, and its exit status (-1 when it
+// could not run or was killed).
+std::string capture(const std::string& commandLine, int& status)
 {
     std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        out += buffer.data();
-    status = ::pclose(pipe);
-    return out;
-}
-
-// Standard output and standard error of a command together, and its exit status.
-std::string runAll(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
     if (pipe == nullptr) {
         status = -1;
         return out;
@@ -48,6 +33,18 @@ std::string runAll(const std::string& command, int& status)
     const int raw = ::pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
+}
+
+// Standard output of a command.
+std::string run(const std::string& command, int& status)
+{
+    return capture(command + " 2>/dev/null", status);
+}
+
+// Standard output and standard error of a command together.
+std::string runAll(const std::string& command, int& status)
+{
+    return capture("(" + command + ") 2>&1", status);
 }
 
 // A mono 8 kHz 16-bit wave of four samples.
@@ -147,6 +144,8 @@ TEST(MediaToolTest, PackagePasswordNeverOnTheCommandLineAndEachFailureSaysWhich)
         { "TORBELLE_PACKAGE_PASSWORD=right '" + kTool + "' info '" + missing + "::beep.wav'", 1, "no package " + missing },
         { tool + "--password right info beep.wav",                           2, "not taken from the command line" },
         { tool + "--password-file '" + right + "-missing' info beep.wav",   1, "cannot read the password file" },
+        { tool + "--password-file '" + tempFolder().string() + "' info beep.wav", 1, ": Is a directory" },
+        { "echo right | " + tool + "--password-file /dev/stdin info beep.wav", 0, "kind: wave sound" },   // a pipe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

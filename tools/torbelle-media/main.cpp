@@ -5,8 +5,8 @@
 
 #include "engine/CEngine.h"
 #include "media/PackageSettings.h"
+#include "media/PasswordFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -43,25 +43,6 @@ int usageError(const char* message)
     return 2;
 }
 
-// The first line of the file; false (after saying why) when it cannot be read or is empty.
-bool readPasswordFile(const char* path, std::string& password)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "torbelle-media: cannot read the password file %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    password.clear();
-    for (int c; (c = std::fgetc(file)) != EOF && c != '\n' && c != '\r';)
-        password.push_back(static_cast<char>(c));
-    std::fclose(file);
-    if (password.empty()) {
-        std::fprintf(stderr, "torbelle-media: the password file %s is empty\n", path);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,10 +62,13 @@ int main(int argc, char** argv)
         if (isPackage || std::strcmp(argv[i], "--password-file") == 0) {
             if (i + 1 >= argc)
                 return usageError((std::string(argv[i]) + " needs a value").c_str());
-            if (isPackage)
+            std::string error;
+            if (isPackage) {
                 package = argv[++i];
-            else if (!readPasswordFile(argv[++i], password))
+            } else if (!readPasswordFile(argv[++i], password, error)) {
+                std::fprintf(stderr, "torbelle-media: %s\n", error.c_str());
                 return 1;
+            }
             continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0')

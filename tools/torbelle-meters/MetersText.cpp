@@ -7,7 +7,6 @@
 #include "tools/torbelle-meters/WesternText.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // torbelle-vmz: builds, lists, prints and checks the game's media packages.
 #include "media/CRarWriter.h"
 #include "media/PackageSettings.h"
+#include "media/PasswordFile.h"
 #include "media/RarPackage.h"
 
 #include <cstdio>
@@ -70,18 +71,9 @@ bool readPassword(const Arguments& args, std::string& password)
         password = defaultPackagePassword();
         return true;
     }
-    std::FILE* file = std::fopen(args.passwordFile.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "torbelle-vmz: cannot read the password file %s: %s\n", args.passwordFile.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    password.clear();
-    for (int c; (c = std::fgetc(file)) != EOF && c != '\n' && c != '\r';)
-        password.push_back(static_cast<char>(c));
-    std::fclose(file);
-    if (password.empty()) {
-        std::fprintf(stderr, "torbelle-vmz: the password file %s is empty\n", args.passwordFile.c_str());
+    std::string error;
+    if (!readPasswordFile(args.passwordFile, password, error)) {
+        std::fprintf(stderr, "torbelle-vmz: %s\n", error.c_str());
         return false;
     }
     return true;
