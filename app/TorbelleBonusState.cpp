@@ -18,7 +18,6 @@
 #include "presentation/SceneLookup.h"
 #include "rules/TorbelleBoard.h"
 #include "video/CVideoClip.h"
-#include "video/FrameCopy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,28 +40,10 @@ constexpr float kMusicFadeSeconds = 1.0f;
 // copied again every game frame.
 int g_boardFrameCopied = -1;
 
-void fitDisplayTo(CNode2D& node, const CVideoClip& clip)
-{
-    int width = node.m_pictureWidth, height = node.m_pictureHeight;
-    if (node.m_rotation != 0.0f)
-        std::swap(width, height);
-    if (width == clip.getWidth() && height == clip.getHeight())
-        return;
-    const IntRect blank{ 0, 0, clip.getWidth(), clip.getHeight() };
-    node.SetImage(nullptr, nullptr, &blank);
-}
-
 void copyBoardFrame(CNode2D& node, const CVideoClip& clip)
 {
-    if (!clip.hasNewFrame() || clip.getFrameIndex() == g_boardFrameCopied)
-        return;
-    int pitch = 0;
-    if (std::uint32_t* pixels = node.Lock(&pitch)) {
-        const FrameTarget target{ reinterpret_cast<std::uint8_t*>(pixels), pitch, node.m_pictureWidth, node.m_pictureHeight };
-        if (copyFrame(clip, target))
-            g_boardFrameCopied = clip.getFrameIndex();
-    }
-    node.Unlock();
+    if (clip.getFrameIndex() != g_boardFrameCopied && copyClipFrame(node, clip))
+        g_boardFrameCopied = clip.getFrameIndex();
 }
 
 // The display's per-frame function while the board is up: a start request opens the board clip
@@ -77,7 +58,7 @@ bool boardDisplayFrame(CNode2D* node)
         node->m_visible = true;
         g_boardFrameCopied = -1;
         if (clip && clip->Open(locator, true, GetPackagePassword()))
-            fitDisplayTo(*node, *clip);
+            fitDisplayToClip(*node, *clip);
         showNode(findImage("GamePlayTitle"), false);
     }
     if (clip && clip->isOpen())
