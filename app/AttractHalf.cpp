@@ -6,6 +6,7 @@
 #include "app/AttractChasers.h"
 #include "app/AttractMessages.h"
 #include "app/GameContext.h"
+#include "app/PlayFlow.h"
 #include "app/ReelFlicker.h"
 #include "audio/CAudio.h"
 #include "engine/CClock.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr std::int32_t kPlayableSpend = 50;     // spendable pence that end attract
 constexpr float kFreePlayWaitSeconds = 2.0f;
 constexpr float kNoTimeLimit = -1.0f;
 constexpr int kExitLine = 0;
@@ -36,13 +36,6 @@ constexpr int kExitLampState = 3;
 
 // The mode text's look on the glass.
 constexpr int kModeTextSize = 28;
-
-/// The hand-over rule: with this money the in-credit half runs instead.
-bool hasMoneyToPlay(const ShellValues& values)
-{
-    return values.collectable.load() != 0 || values.transferable.load() != 0 ||
-           values.spendable.load() >= kPlayableSpend;
-}
 
 /// A fuse left burning by a feature must not hiss through attract.
 void silenceFuse()

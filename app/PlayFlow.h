@@ -9,7 +9,8 @@ struct StakeMedia;
 /// The least spendable money that plays (the smallest stake).
 inline constexpr int kPlayableSpend = 50;
 
-/// Money to play with: collectable or transferable money, or a stake's worth to spend.
+/// Money to play with: collectable or transferable money, or a stake's worth to spend. The one
+/// hand-over rule of the two halves: a figure below zero is no money.
 bool hasMoneyToPlay(const ShellValues& values);
 /// Nudges available, nudge phase, nudge count and bonus nudge cleared.
 void clearNudgeState(SpinState& spin);

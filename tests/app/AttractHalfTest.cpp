@@ -46,6 +46,20 @@ TEST_F(AttractHalfTest, ReturnsAtOnceWithMoneyToPlay)
     }
 }
 
+// A figure below zero is no money: attract runs, as the in-credit half would not take it either
+// (the two would otherwise hand over to each other every frame).
+TEST_F(AttractHalfTest, FiguresBelowZeroAreNoMoneyToPlay)
+{
+    startGame("live", { .collectable = -20, .transferable = -30 });
+    ASSERT_EQ(link().values().collectable.load(), -20);
+    EXPECT_TRUE(m_half->begin());
+    EXPECT_TRUE(frame());
+    m_half->end();
+    InCreditHalf inCredit(*m_game);
+    EXPECT_FALSE(inCredit.begin());
+    inCredit.end();
+}
+
 // Live mode without money: the three groups chase from the first frame. The trail darkens
 // "Trail#Numbers" 0 first, the nudge ladder its top number, the win plan (of the selected stake)
 // flashes; the other stakes' lamps stay as they were.
