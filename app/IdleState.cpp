@@ -6,12 +6,12 @@
 #include "app/PlayFlow.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // state when the tune does.
 #include "app/JackpotFireworks.h"
 
-#include "app/SceneActions.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CVideoDevice.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 #include <array>

@@ -5,11 +5,11 @@
 #include "app/GameScene.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
-#include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/GraphicsHooks.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TransientObjects.h"
 #include "settings/CGameSettings.h"
@@ -41,8 +41,7 @@ MainCycle::MainCycle(GameContext& game)
 bool MainCycle::beginHalf()
 {
     if (m_half == Half::Attract)
-        if (CNode2D* title = findImage("GamePlayTitle"))
-            title->m_visible = true;
+        showNode(findImage("GamePlayTitle"), true);
     m_stopwatch.start(0.0f);
     m_game.inactivity().renew();
     m_running = true;

@@ -6,9 +6,9 @@
 #include "app/PlayFlow.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "presentation/GroupAction.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/TrailRules.h"
 

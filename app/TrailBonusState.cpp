@@ -6,12 +6,10 @@
 #include "app/GameContext.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CInputs.h"
-#include "media/CMediaLibrary.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
-#include "presentation/GroupAction.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/FeatureTables.h"
 #include "rules/TrailRules.h"
@@ -281,7 +279,7 @@ bool TrailBonusState::startTaken(bool clickCounts)
 // The trail shows count lamps and nothing else.
 void TrailBonusState::showCount(int count)
 {
-    CMediaLibrary::get().ForEachInGroup("Trail#Group", groupAction, 0.0f, kGroupHide, kEveryGroup);
+    hideGroup("Trail#Group");
     for (int i = 0; i < count && i < static_cast<int>(m_scene.trailNumbers.size()); ++i)
         showNode(m_scene.trailNumbers[static_cast<std::size_t>(i)], true);
 }

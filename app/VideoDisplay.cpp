@@ -3,9 +3,9 @@
 // it a new picture since, and the old one is gone then.
 #include "app/VideoDisplay.h"
 
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "media/PackageSettings.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "video/CVideoClip.h"
 #include "video/FrameCopy.h"

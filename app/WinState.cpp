@@ -8,12 +8,12 @@
 #include "app/JackpotFireworks.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/PoundSigns.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "rules/GameReels.h"
 
 namespace {
