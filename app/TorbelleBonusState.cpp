@@ -3,6 +3,7 @@
 // the bank, an arrow bursts and moves play one ring in, an end segment closes the bonus.
 #include "app/TorbelleBonusState.h"
 
+#include "app/FeaturePart.h"
 #include "app/FeatureVideo.h"
 #include "app/GameContext.h"
 #include "app/GameLocators.h"
@@ -165,8 +166,7 @@ void TorbelleBonusState::drawScript()
 {
     GameRecord& game = m_game.game();
     const FeatureRecord& feature = game.feature;
-    m_plan = planTorbelle(feature.partPrizes[static_cast<std::size_t>(feature.partIndex)], m_game.rules().jackpotValue(),
-                          game.lastTorbelleScript, m_game.rules());
+    m_plan = planTorbelle(plannedPartPrize(feature), m_game.rules().jackpotValue(), game.lastTorbelleScript, m_game.rules());
     if (m_plan.script >= 0)
         game.lastTorbelleScript = m_plan.script;
     m_ring = 0;
@@ -359,9 +359,7 @@ PlayState TorbelleBonusState::done()
         display->m_frameFunction = videoDisplayFrame;
         display->m_visible = false;
     }
-    FeatureRecord& feature = m_game.game().feature;
-    feature.total += m_total;
-    feature.partWin = m_total;
+    endFeaturePart(m_game.game().feature, m_total);
     m_step = Step::Open;
     return PlayState::FeatureAward;
 }
