@@ -130,19 +130,6 @@ bool IdleState::isAvailableWithoutScene(Button button) const
     }
 }
 
-// The held flags belong to the play record; the button functions draw the holds.
-void IdleState::holdReel(int reel)
-{
-    ::holdReel(reel);
-    m_game.record().spin.held[static_cast<std::size_t>(reel)] = true;
-}
-
-void IdleState::cancelHolds()
-{
-    ::cancelHolds();
-    m_game.record().spin.held = {};
-}
-
 PlayState IdleState::start()
 {
     startButtons();

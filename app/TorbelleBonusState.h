@@ -50,7 +50,6 @@ public:
     int bonusTotal() const { return m_total; }
     const TorbellePlan& plan() const { return m_plan; }
     int ring() const { return m_ring; }
-    int scriptPosition() const { return m_position; }
 
 private:
     static constexpr int kMostCoins = 64;

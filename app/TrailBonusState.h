@@ -59,7 +59,6 @@ public:
     PlayState step();
 
     Step bonusStep() const { return m_step; }
-    const TrailBonusPick& pick() const { return m_pick; }
     /// The count the Selector or Skill Shot shows now.
     int countShown() const { return m_step == Step::SkillShot ? m_skillCount : m_selectorCount; }
 
