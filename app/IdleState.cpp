@@ -9,7 +9,6 @@
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
-#include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"

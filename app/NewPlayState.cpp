@@ -6,7 +6,6 @@
 #include "app/InactivityGuard.h"
 #include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
-#include "graphics/CNode2D.h"
 #include "journal/CJournal.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"

@@ -14,7 +14,7 @@
 #include "presentation/PoundSigns.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneActions.h"
-#include "rules/GameReels.h"
+#include "rules/WinPlan.h"
 
 namespace {
 
