@@ -10,6 +10,7 @@ class CAudio;
 class CNode2D;
 class GameContext;
 class PlayInput;
+class ReelSet;
 class RulesContext;
 enum class PlayState : int;
 
@@ -28,7 +29,6 @@ struct TrailBonusPick {
 
 /// The trail numbers in view: for each reel the stop before the line's, the line's and the one after.
 using TrailNumbersInView = std::array<int, 9>;
-class ReelSet;
 
 /// The trail numbers the reels show now, wrapping around each strip.
 TrailNumbersInView trailNumbersInView(const ReelSet& reels);
