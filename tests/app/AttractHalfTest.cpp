@@ -1,8 +1,8 @@
 // The attract half through its frame step on the manual clock, headless over the lamp pictures:
 // the hand-over rule, the chases in live mode, the held chases while there is credit or outside
 // live mode, free play, Exit, the inactivity guard and the tidy-up before a play.
-#include "AllocationCounter.h"
 #include "AttractTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "app/AttractChasers.h"
 

@@ -4,7 +4,6 @@
 // test needs a particular one, by seeding the engine's generator as the feature begins.
 #include "tests/app/PlayHarness.h"
 
-#include "AllocationCounter.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
@@ -16,6 +15,7 @@
 #include "rules/TorbelleBoard.h"
 #include "rules/TorbellePlan.h"
 #include "rules/TrailRules.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

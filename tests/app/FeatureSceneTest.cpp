@@ -5,7 +5,6 @@
 // each new name of the trail bonus into a picture of its own size, which is the glass's concern).
 #include "tests/app/PlayHarness.h"
 
-#include "AllocationCounter.h"
 #include "app/FeatureVideo.h"
 #include "app/GameMediaTable.h"
 #include "app/VideoDisplay.h"
@@ -27,6 +26,7 @@
 #include "rules/TorbelleBoard.h"
 #include "rules/TorbellePlan.h"
 #include "rules/TrailRules.h"
+#include "tests/support/AllocationCounter.h"
 #include "video/CSoundVideoFactory.h"
 #include "video/CVideoClip.h"
 
