@@ -206,7 +206,7 @@ protected:
         tapStart();
         if (!frameUntil([&] { return harness().state() == PlayState::FeatureAward; }, 20.0))
             return false;
-        seedForOnePart();
+        seedForOnePart(harness(), prize);
         const PlayState wanted = kind == FeatureKind::DodeVudu ? PlayState::CashGrab : PlayState::LootShoot;
         return frameUntil([&] { return harness().state() == wanted; }, 20.0);
     }

@@ -37,25 +37,6 @@ constexpr int kTorbelle = static_cast<int>(FeatureKind::TorbelleBonus);
 constexpr std::array<int, kReelCount> kHoldLines{ 3, 4, 5 };
 constexpr double kFrame = PlayHarness::kFrameMs / 1000.0;
 
-void setSeed(std::uint32_t seed)
-{
-    CEngine::get().getRandom().setSeed(seed);
-}
-
-// Seeds the engine's generator so that its next draws make fits() true: fits makes the draws
-// the game is about to make, from the seed tried.
-void seedSoThat(const std::function<bool()>& fits)
-{
-    for (std::uint32_t seed = 1; seed < 1000000; ++seed) {
-        setSeed(seed);
-        if (fits()) {
-            setSeed(seed);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no seed gives those draws";
-}
-
 double now()
 {
     return CClock::nowSeconds();

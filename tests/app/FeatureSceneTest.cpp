@@ -264,13 +264,7 @@ protected:
         m_harness->record().offers.trailWinHold = TrailOffer{ true, kTorbelle, prize };
         tap(kStart);
         ASSERT_TRUE(runUntil([&] { return state() == PlayState::FeatureAward; }, 20.0));
-        for (std::uint32_t seed = 1;; ++seed) {
-            CEngine::get().getRandom().setSeed(seed);
-            if (splitFeaturePrize(prize, m_harness->game().rules()).repeats == repeats) {
-                CEngine::get().getRandom().setSeed(seed);
-                break;
-            }
-        }
+        seedSoThat([&] { return splitFeaturePrize(prize, m_harness->game().rules()).repeats == repeats; });
     }
 
     std::unique_ptr<PlayHarness> m_harness;
@@ -359,15 +353,11 @@ TEST_F(FeatureSceneTest, TheTorbelleBoardSpinsBlastsAndPaysCoinsIntoTheBank)
                 return true;
         return false;
     };
-    for (std::uint32_t seed = 1;; ++seed) {
-        CEngine::get().getRandom().setSeed(seed);
+    seedSoThat([&] {
         const TorbellePlan plan = planTorbelle(kPlan, m_harness->game().rules().jackpotValue(),
                                                m_harness->game().game().lastTorbelleScript, m_harness->game().rules());
-        if (movesIn(torbelleScripts()[static_cast<std::size_t>(plan.script)])) {
-            CEngine::get().getRandom().setSeed(seed);
-            break;
-        }
-    }
+        return movesIn(torbelleScripts()[static_cast<std::size_t>(plan.script)]);
+    });
     ASSERT_TRUE(runUntil([&] { return torbelle().bonusStep() == BonusStep::Spin; }, 5.0));
     CVideoClip* clip = displayClip(findImage("Video#Display"));
     ASSERT_NE(clip, nullptr);
@@ -427,13 +417,7 @@ TEST_F(FeatureSceneTest, TheTrailBonusCyclesItsNamesAndRunsTheTrailLamps)
     tap(kStart);
     ASSERT_TRUE(runUntil([&] { return state() == PlayState::TrailBonus; }, 10.0));
     const TrailNumbersInView inView = trailNumbersInView(harness.game().reels());
-    for (std::uint32_t seed = 1;; ++seed) {
-        CEngine::get().getRandom().setSeed(seed);
-        if (pickTrailBonus(false, inView, harness.game().rules()).option == static_cast<int>(TrailBonusOption::Selector)) {
-            CEngine::get().getRandom().setSeed(seed);
-            break;
-        }
-    }
+    seedSoThat([&] { return pickTrailBonus(false, inView, harness.game().rules()).option == static_cast<int>(TrailBonusOption::Selector); });
     runUntil([] { return false; }, 1.0);
     EXPECT_TRUE(findImage("StartButton")->m_visible);
     screenshot("trail-bonus-names");

@@ -5,8 +5,8 @@
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "graphics/CNode2D.h"
-#include "journal/CJournal.h"
 #include "media/CMediaLibrary.h"
+#include "rules/FeatureSplit.h"
 #include "rules/FeatureTables.h"
 
 #include <gtest/gtest.h>
@@ -89,17 +89,15 @@ bool playIntoFeature(playtest::PlayHarness& harness, FeatureKind kind, int prize
     tapStart(harness);
     if (!runUntil(harness, [&] { return harness.state() == PlayState::FeatureAward; }, 20.0))
         return false;
-    seedForOnePart();
+    seedForOnePart(harness, prize);
     const PlayState wanted = kind == FeatureKind::DodeVudu ? PlayState::CashGrab : PlayState::LootShoot;
     return runUntil(harness, [&] { return harness.state() == wanted; }, 20.0);
 }
 
-void seedForOnePart()
+void seedForOnePart(playtest::PlayHarness& harness, int prize)
 {
-    std::uint32_t seed = CEngine::get().getRandom().getState();
-    while (CRandom(seed).random(kMaxRepeats + 1) != 0)
-        ++seed;
-    CEngine::get().getRandom().setSeed(seed);
+    playtest::seedSoThat([&] { return splitFeaturePrize(prize, harness.game().rules()).repeats == 0; },
+                         CEngine::get().getRandom().getState());
 }
 
 void tapStart(playtest::PlayHarness& harness)
@@ -109,11 +107,6 @@ void tapStart(playtest::PlayHarness& harness)
     runNodeFunctions();
     harness.frame();
     runNodeFunctions();
-}
-
-long meter(const char* element, const char* entry)
-{
-    return CJournal::get().value(element, entry);
 }
 
 } // namespace featuretest

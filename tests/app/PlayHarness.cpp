@@ -203,4 +203,17 @@ std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws)
     return 1;
 }
 
+void seedSoThat(const std::function<bool()>& fits, std::uint32_t firstSeed)
+{
+    CRandom& random = CEngine::get().getRandom();
+    for (std::uint32_t seed = firstSeed; seed - firstSeed < 1000000; ++seed) {
+        random.setSeed(seed);
+        if (fits()) {
+            random.setSeed(seed);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no seed gives those draws";
+}
+
 } // namespace playtest

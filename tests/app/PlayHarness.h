@@ -93,7 +93,7 @@ private:
     std::int32_t m_syncedRequestId = -1;   // the link's next request id when it was last in step
 };
 
-/// A harness standing in Idle, ready for its first play.
+/// A harness in Idle, ready for its first play.
 struct IdleHarness : PlayHarness {
     explicit IdleHarness(const HarnessOptions& options = {});
 };
@@ -103,5 +103,8 @@ long meter(const char* element, const char* entry = nullptr);
 
 /// A seed for the engine's generator whose next draws of random(100) meet each predicate in turn.
 std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws);
+/// Seeds the engine's generator so that its next draws make fits() true: fits makes the draws the
+/// game is about to make, from each seed tried in turn, firstSeed first.
+void seedSoThat(const std::function<bool()>& fits, std::uint32_t firstSeed = 1);
 
 } // namespace playtest
