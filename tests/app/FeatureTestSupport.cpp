@@ -1,19 +1,15 @@
 // Helpers of the feature tests.
 #include "tests/app/FeatureTestSupport.h"
 
-#include "app/GameMediaTable.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "graphics/CNode2D.h"
 #include "media/CMediaLibrary.h"
 #include "rules/FeatureSplit.h"
 #include "rules/FeatureTables.h"
+#include "tests/support/GameMediaRows.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <iterator>
-#include <string_view>
 
 namespace featuretest {
 
@@ -25,16 +21,10 @@ constexpr int kStart = 7;
 
 std::vector<MediaDescription> featureRows()
 {
-    const std::string_view names[] = {
+    return scenetest::gameMediaRows({
         "CashGrab#Title", "CashGrab#Polo", "CashGrab#WheelItems", "Generic#WellDone", "Video#Display",
         "£2Coin#Flat", "LootShoot#Title", "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt", "Glass#Bank",
-    };
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            rows.push_back(row);
-    rows.push_back(MediaDescription{});
-    return rows;
+    });
 }
 
 FeatureNodes::FeatureNodes(const std::vector<MediaDescription>& rows)
