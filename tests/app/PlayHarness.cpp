@@ -15,8 +15,6 @@ namespace playtest {
 
 namespace {
 
-using cabinettest::numberIn;
-
 std::filesystem::path scratchFolder()
 {
     // Every play saves its state durably; a memory file system keeps that quick.
@@ -151,9 +149,7 @@ void PlayHarness::insertCoins(int pence)
 
 Wallet PlayHarness::wallet()
 {
-    const std::string text = m_cabinet.ask("wallet");
-    return Wallet{ numberIn(text, "credit"), numberIn(text, "bank"), numberIn(text, "spendable"),
-                   numberIn(text, "collectable"), numberIn(text, "transferable") };
+    return apptest::walletOf(m_cabinet.ask("wallet"));
 }
 
 void PlayHarness::armNothing()

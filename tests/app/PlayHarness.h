@@ -6,6 +6,7 @@
 #include "app/GameContext.h"
 #include "app/MainCycleHalves.h"
 #include "app/PlayMachine.h"
+#include "tests/app/CabinetWallet.h"
 #include "tests/tools/CabinetProcess.h"
 
 #include <filesystem>
@@ -16,14 +17,7 @@
 
 namespace playtest {
 
-/// The cabinet's wallet as its "wallet" command reports it, in pence.
-struct Wallet {
-    long credit = 0;
-    long bank = 0;
-    long spendable = 0;
-    long collectable = 0;
-    long transferable = 0;
-};
+using apptest::Wallet;
 
 struct HarnessOptions {
     std::vector<std::string> cabinetArguments{ "--rtp", "78" };
