@@ -56,21 +56,21 @@ void TrailBonusState::enter()
 PlayState TrailBonusState::step()
 {
     switch (m_step) {
-    case Step::SetUp:         setUp(); break;
-    case Step::Cycling:       cycleNames(); break;
-    case Step::Reveal:        reveal(); break;
-    case Step::Boost:         setTrail(m_pick.boost); break;
-    case Step::Selector:      selector(); break;
-    case Step::AddAgain:      setTrail(m_pick.addAgain); break;
-    case Step::NumbersInView: setTrail(m_pick.numbersInView); break;
-    case Step::SkillShot:     skillShot(); break;
+    case Step::SetUp:         m_step = setUp(); break;
+    case Step::Cycling:       m_step = cycleNames(); break;
+    case Step::Reveal:        m_step = reveal(); break;
+    case Step::Boost:         m_step = setTrail(m_pick.boost); break;
+    case Step::Selector:      m_step = selector(); break;
+    case Step::AddAgain:      m_step = setTrail(m_pick.addAgain); break;
+    case Step::NumbersInView: m_step = setTrail(m_pick.numbersInView); break;
+    case Step::SkillShot:     m_step = skillShot(); break;
     case Step::Done:          return done();
     }
     return PlayState::TrailBonus;
 }
 
 // Step -3, one frame: the pick, counted in the journal; the names start cycling.
-void TrailBonusState::setUp()
+TrailBonusState::Step TrailBonusState::setUp()
 {
     const TrailOffer& four = m_game.record().offers.trailFour;
     const bool permission = four.set && four.tier >= 0 && four.prize >= 1;
@@ -84,11 +84,11 @@ void TrailBonusState::setUp()
     showNode(m_scene.startButton, true);
     m_decision.start(kNamesDecisionSeconds);
     m_tick.expireNow();
-    m_step = Step::Cycling;
+    return Step::Cycling;
 }
 
 // Step -2: the names cycle; Start (or 15 s) reveals the option chosen.
-void TrailBonusState::cycleNames()
+TrailBonusState::Step TrailBonusState::cycleNames()
 {
     if (m_decision.expired()) {
         m_input.inject(kStartLine);
@@ -102,12 +102,12 @@ void TrailBonusState::cycleNames()
         showMessage(-1.0f, "%s", nameOf(m_pick.option));
         pulseMessage(kRevealPulseSeconds);
         m_tick.start(kRevealSeconds);
-        m_step = Step::Reveal;
-        return;
+        return Step::Reveal;
     }
     if (m_tick.expired())
         tickName();
     stopSteering(kNameTickSeconds);
+    return Step::Cycling;
 }
 
 // The next name, never the same twice; with the skill flag, Cancel held makes it the choice.
@@ -124,26 +124,26 @@ void TrailBonusState::tickName()
 }
 
 // Step -1: a second on the revealed name, then the option plays.
-void TrailBonusState::reveal()
+TrailBonusState::Step TrailBonusState::reveal()
 {
     if (!m_tick.expired())
-        return;
+        return Step::Reveal;
     stopSound(m_scene.pickNoise);
     m_game.shell().setLamps(1, { kStartLine });
-    m_step = static_cast<Step>(m_pick.option);
     m_startLatch = !m_input.held(kStartLine);
     m_decision.start(kOptionDecisionSeconds);
+    return static_cast<Step>(m_pick.option);
 }
 
-void TrailBonusState::setTrail(int position)
+TrailBonusState::Step TrailBonusState::setTrail(int position)
 {
     m_game.record().trail.position = position;
-    m_step = Step::Done;
+    return Step::Done;
 }
 
 // Option 1: counts from 1 to the top flash on the trail, never 4 and never the same twice; Start
 // (or 30 s) stops on the one shown.
-void TrailBonusState::selector()
+TrailBonusState::Step TrailBonusState::selector()
 {
     if (m_decision.expired()) {
         m_input.inject(kStartLine);
@@ -153,14 +153,15 @@ void TrailBonusState::selector()
     // press before it would set the trail to 0.
     if (startTaken(true) && m_selectorCount > 0) {
         showNode(m_scene.startButton, false);
-        setTrail(m_selectorCount);
+        const Step next = setTrail(m_selectorCount);
         select();
         m_selectorCount = 0;
-        return;
+        return next;
     }
     if (m_tick.expired())
         tickSelector();
     stopSteering(kSelectorTickSeconds);
+    return Step::Selector;
 }
 
 void TrailBonusState::tickSelector()
@@ -175,7 +176,7 @@ void TrailBonusState::tickSelector()
 }
 
 // Option 4: the trail runs 5, 6, 7, 8, 7, ... 4, 5, ...; Start (the line only, or 30 s) stops it.
-void TrailBonusState::skillShot()
+TrailBonusState::Step TrailBonusState::skillShot()
 {
     if (m_tick.expired())
         tickSkillShot();
@@ -184,12 +185,13 @@ void TrailBonusState::skillShot()
         m_input.inject(kStartLine);
         m_startLatch = true;
     }
-    if (startTaken(false)) {
-        setTrail(m_skillCount);
-        select();
-        m_skillCount = kSkillShotLowest;
-        m_skillDirection = 1;
-    }
+    if (!startTaken(false))
+        return Step::SkillShot;
+    const Step next = setTrail(m_skillCount);
+    select();
+    m_skillCount = kSkillShotLowest;
+    m_skillDirection = 1;
+    return next;
 }
 
 void TrailBonusState::tickSkillShot()

@@ -46,14 +46,14 @@ private:
         CAudio* selectNoise = nullptr;
     };
 
-    void setUp();
-    void cycleNames();
+    Step setUp();
+    Step cycleNames();
     void tickName();
-    void reveal();
-    void setTrail(int position);
-    void selector();
+    Step reveal();
+    Step setTrail(int position);
+    Step selector();
     void tickSelector();
-    void skillShot();
+    Step skillShot();
     void tickSkillShot();
     PlayState done();
     /// Start reads pressed (or was pressed for the player), after being seen released once.
