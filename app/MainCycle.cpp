@@ -6,7 +6,6 @@
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "graphics/CVideoDevice.h"
-#include "graphics/GraphicsHooks.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
 #include "presentation/SceneActions.h"
@@ -75,8 +74,7 @@ void MainCycle::endHalf()
 // The pieces made during play go, and the cabinet's play lamps go dark.
 void MainCycle::finishCycle()
 {
-    destroyTransients();
-    destroyTransientNodes();
+    destroyTransients();   // the transient model nodes too
     m_game.shell().setLamps(0, {1, 3, 4, 6, 2, 5, 7});
     m_half = Half::Over;
 }
