@@ -162,7 +162,7 @@ std::unique_ptr<CNode3D> loadReelModel(const char* locator, int r)
 {
     auto model = std::make_unique<CNode3D>();
     if (!model->LoadMesh(locator, nullptr, GetPackagePassword(), false)) {
-        logError("Game", "Ln%d,Cannot load the reel model %s for reel %d", __LINE__, locator, r);
+        logError("Game", "Ln%d,Cannot load the reel model %s for reel %d", 165, locator, r);
         return nullptr;
     }
     prepareMaterials(*model);
