@@ -44,6 +44,7 @@ bool PackageScene::open(const SceneWindow& window)
     // The engine names package members relative to its working folder, so it is told of the
     // new one; the log lands there too.
     m_previousFolder = fs::current_path();
+    m_previousVariablesPath = CEngine::get().getPlatformVariablesPath();
     m_scratch = fs::temp_directory_path() / ("torbelle-scene-" + std::to_string(::getpid()));
     fs::create_directories(m_scratch);
     fs::current_path(m_scratch);
@@ -85,6 +86,7 @@ void PackageScene::close()
     CEngine::get().setQuit(false);
     fs::current_path(m_previousFolder);
     CEngine::get().refreshWorkingFolder();
+    CEngine::get().setPlatformVariablesPath(m_previousVariablesPath);
     std::error_code ignored;
     fs::remove_all(m_scratch, ignored);
     m_previousFolder.clear();

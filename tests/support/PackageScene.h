@@ -30,8 +30,8 @@ public:
     /// Opens the devices and names the package; false (failure() says why) without an X display,
     /// without the package, or when a device does not open. The clock is left as it is.
     bool open(const SceneWindow& window = {});
-    /// Closes the devices, forgets the package and goes back to the earlier working folder. The
-    /// caller unloads its media first.
+    /// Closes the devices, forgets the package and goes back to the earlier working folder and
+    /// variables path. The caller unloads its media first.
     void close();
 
     bool isOpen() const { return !m_previousFolder.empty(); }
@@ -40,6 +40,7 @@ public:
 private:
     std::string m_failure;
     std::filesystem::path m_previousFolder;
+    std::string m_previousVariablesPath;
     std::filesystem::path m_scratch;
 };
 
