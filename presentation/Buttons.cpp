@@ -35,7 +35,7 @@ constexpr int kLampLit = 1;
 constexpr int kLampInvite = 2;
 constexpr int kLampActed = 3;
 
-constexpr int kLowestStake = 50;
+constexpr int kLowestStake = kStakes.front();
 
 ShellLink& shell() { return *presentationContext().shell; }
 PlayRecord& record() { return presentationContext().rules->record(); }

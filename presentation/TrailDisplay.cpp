@@ -35,7 +35,7 @@ constexpr int kBlastFrames = 15;
 constexpr float kCountUpSeconds = 0.05f;
 constexpr float kCountDownSecondsPerLamp = 0.025f;
 constexpr float kFadeSeconds = 1.5f;
-constexpr int kHeldLampMoney = 50;   // spendable pence below which the held lamp is left as it is
+constexpr int kHeldLampMoney = kStakes.front();   // below a play's spendable money the held lamp is left as it is
 
 /// What the display shows now (main thread).
 struct TrailView {
