@@ -6,27 +6,24 @@
 #include "app/AttractChasers.h"
 #include "app/AttractMessages.h"
 #include "app/GameContext.h"
+#include "app/PlayFlow.h"
 #include "app/ReelFlicker.h"
 #include "audio/CAudio.h"
-#include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
-#include "graphics/CText2D.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/WinPlan.h"
 #include "settings/CGameSettings.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <string>
 
 namespace {
 
-constexpr std::int32_t kPlayableSpend = 50;     // spendable pence that end attract
 constexpr float kFreePlayWaitSeconds = 2.0f;
 constexpr float kNoTimeLimit = -1.0f;
 constexpr int kExitLine = 0;
@@ -36,13 +33,6 @@ constexpr int kExitLampState = 3;
 
 // The mode text's look on the glass.
 constexpr int kModeTextSize = 28;
-
-/// The hand-over rule: with this money the in-credit half runs instead.
-bool hasMoneyToPlay(const ShellValues& values)
-{
-    return values.collectable.load() != 0 || values.transferable.load() != 0 ||
-           values.spendable.load() >= kPlayableSpend;
-}
 
 /// A fuse left burning by a feature must not hiss through attract.
 void silenceFuse()
@@ -62,8 +52,6 @@ void showLamps(const std::array<CNode2D*, N>& lamps, bool shown)
             lamp->m_blinkPeriod = 0.0f;
         }
 }
-
-/// The text object keeps its own outline in its spare fields while the mode text borrows it.
 
 /// An empty text clears the line.
 void showOnGlass(const char* text)
@@ -138,8 +126,7 @@ void AttractRun::lookUpLamps()
         m_nudgeLamps[i] = findImage(kNudgeLamps[i].name, kNudgeLamps[i].index);
     for (int i = 0; i < kTrailLampCount; ++i)
         m_trailLamps[static_cast<std::size_t>(i)] = findImage(kTrailLampName, i);
-    const int stake = std::max(0, stakeIndexOf(m_game.record().selectedStake));
-    const char* panel = kStakeMedia[static_cast<std::size_t>(stake)].rowSprites;
+    const char* panel = stakeMediaOf(m_game.record().selectedStake).rowSprites;
     for (int i = 0; i < kWinPlanLampCount; ++i)
         m_winPlanLamps[static_cast<std::size_t>(i)] = findImage(panel, i);
 }
@@ -151,8 +138,7 @@ void AttractRun::enter()
     m_flicker.start();
     m_game.inactivity().renew();
     m_shell.setLamps(kExitLampState, {kExitLine});
-    if (CNode2D* exit = findImage("ExitButton"))
-        exit->m_visible = true;
+    showNode(findImage("ExitButton"), true);
     CInputs::get().Flush();
 }
 

@@ -3,7 +3,7 @@
 
 #include "app/GameContext.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "app/GameContext.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "media/PackageSettings.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "app/GameContext.h"
 #include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 void EndOfPlayState::enter()

@@ -7,12 +7,12 @@
 #include "app/GameContext.h"
 #include "app/GameLocators.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "media/PackageSettings.h"
-#include "presentation/GroupAction.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/GroupAction.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/FeatureSplit.h"
 #include "rules/FeatureTables.h"
@@ -74,16 +74,13 @@ void FeatureAwardState::enter()
 PlayState FeatureAwardState::step()
 {
     switch (m_step) {
-    case Step::Choose:     choose(); break;
-    case Step::Fanfare:    fanfare(); break;
+    case Step::Choose:     m_step = choose(); break;
+    case Step::Fanfare:    m_step = fanfare(); break;
     case Step::Clip:       return waitForClip();
-    case Step::PartOver:   partOver(); break;
-    case Step::YouHaveWon: youHaveWon(); break;
-    case Step::NextPart:   nextPart(); break;
-    case Step::Farewell:
-        if (m_timer.expired())
-            m_step = Step::Payout;
-        break;
+    case Step::PartOver:   m_step = partOver(); break;
+    case Step::YouHaveWon: m_step = youHaveWon(); break;
+    case Step::NextPart:   m_step = nextPart(); break;
+    case Step::Farewell:   m_step = m_timer.expired() ? Step::Payout : Step::Farewell; break;
     case Step::Payout:     return payOut();
     }
     return PlayState::FeatureAward;
@@ -102,7 +99,7 @@ void FeatureAwardState::lookUp()
 }
 
 // Step 0, one frame: the feature and its prize, split into the parts it is played in.
-void FeatureAwardState::choose()
+FeatureAwardState::Step FeatureAwardState::choose()
 {
     m_game.shell().setLamps(0, { 1, 3, 4, 6, 2, 7 });
     FeatureRecord& feature = m_game.game().feature;
@@ -115,7 +112,7 @@ void FeatureAwardState::choose()
     m_scene.music = findSound(featureOf(feature.kind).music);
     playSound(m_scene.trailWin);
     m_timer.start(kFanfareSeconds);
-    m_step = Step::Fanfare;
+    return Step::Fanfare;
 }
 
 // The trail offers first, then an exchange taken on the gamble ladder (which is used up here);
@@ -139,11 +136,11 @@ void FeatureAwardState::chooseFeature()
 }
 
 // Step 1: the fanfare plays; then the entry clip, a dark trail and the feature's music.
-void FeatureAwardState::fanfare()
+FeatureAwardState::Step FeatureAwardState::fanfare()
 {
     showNode(m_scene.title, false);
     if (!m_timer.expired())
-        return;
+        return Step::Fanfare;
     PlayRecord& record = m_game.record();
     playOnDisplay(m_scene.display, featureOf(m_game.game().feature.kind).entryClip);
     resetGroup("Trail#Group");
@@ -151,7 +148,7 @@ void FeatureAwardState::fanfare()
     record.trail.displayFlag = true;
     record.trail.heldCount = 0;
     restartMusic();
-    m_step = Step::Clip;
+    return Step::Clip;
 }
 
 // Step 2: once the clip has played out, the feature plays the current part.
@@ -168,20 +165,18 @@ PlayState FeatureAwardState::waitForClip()
 }
 
 // Step 3, one frame, the feature is back: its win on screen, or straight on when it won nothing.
-void FeatureAwardState::partOver()
+FeatureAwardState::Step FeatureAwardState::partOver()
 {
     clearAnimations(m_scene.lootShootCoin);
     showNode(m_scene.lootShootCoin, false);
     const int win = m_game.game().feature.partWin;
-    if (win < 1) {
-        m_step = Step::NextPart;
-        return;
-    }
+    if (win < 1)
+        return Step::NextPart;
     playOnDisplay(m_scene.display, GameLocators::kYouHaveWonClip);
     showPartWin(win);
     playSound(m_scene.youHaveWon);
     m_timer.start(kYouHaveWonSeconds);
-    m_step = Step::YouHaveWon;
+    return Step::YouHaveWon;
 }
 
 // "£12.50" in figures, centred on the top screen; each fades in, then flashes.
@@ -212,18 +207,18 @@ void FeatureAwardState::showPartWin(int pence)
 }
 
 // Step 4: after 5 s the clip stops and the figures go.
-void FeatureAwardState::youHaveWon()
+FeatureAwardState::Step FeatureAwardState::youHaveWon()
 {
     if (!m_timer.expired())
-        return;
+        return Step::YouHaveWon;
     stopDisplay(m_scene.display);
     for (CNode2D* figure : m_scene.figures)
         resetNode(figure);
-    m_step = Step::NextPart;
+    return Step::NextPart;
 }
 
 // Step 5, one frame: the repeat clip before the next part, or the pause before the payment.
-void FeatureAwardState::nextPart()
+FeatureAwardState::Step FeatureAwardState::nextPart()
 {
     FeatureRecord& feature = m_game.game().feature;
     if (feature.repeats > 0) {
@@ -231,11 +226,10 @@ void FeatureAwardState::nextPart()
         playOnDisplay(m_scene.display, GameLocators::kBonusRepeatClip);
         ++feature.partIndex;
         --feature.repeats;
-        m_step = Step::Clip;
-        return;
+        return Step::Clip;
     }
     m_timer.start(kFarewellSeconds);
-    m_step = Step::Farewell;
+    return Step::Farewell;
 }
 
 // Step 255, one frame: every part's win paid as one feature win; the trail and the offers start afresh.

@@ -49,14 +49,14 @@ private:
     };
 
     void lookUp();
-    void choose();
+    Step choose();
     void chooseFeature();
-    void fanfare();
+    Step fanfare();
     PlayState waitForClip();
-    void partOver();
+    Step partOver();
     void showPartWin(int pence);
-    void youHaveWon();
-    void nextPart();
+    Step youHaveWon();
+    Step nextPart();
     PlayState payOut();
     void restartMusic();
 

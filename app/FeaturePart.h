@@ -3,7 +3,7 @@
 
 #include "app/GameContext.h"
 
-/// The planned prize of the part being played (pence); part 0's for an index out of range.
+/// The planned prize of the part being played (pence); the first part's for an index out of range.
 inline int plannedPartPrize(const FeatureRecord& feature)
 {
     const bool inRange = feature.partIndex >= 0 && feature.partIndex < static_cast<int>(feature.partPrizes.size());

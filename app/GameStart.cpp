@@ -1,9 +1,8 @@
 // The game start, step by step; the first failure ends it after one log line.
 #include "app/GameStart.h"
 
-#include "engine/CClock.h"
-#include "engine/CEngine.h"
 #include "app/GameKeyboard.h"
+#include "engine/CEngine.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
 #include "platform/CPlatformCommunicationProtocols.h"
@@ -12,8 +11,8 @@
 #include "settings/CSavedVariables.h"
 #include "shell/ShellResponderSettings.h"
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {

@@ -6,12 +6,11 @@
 #include "app/PlayFlow.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
-#include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 namespace {
@@ -128,19 +127,6 @@ bool IdleState::isAvailableWithoutScene(Button button) const
     case kStart:    return values.spendable.load() >= record.selectedStake;
     default:        return true;
     }
-}
-
-// The held flags belong to the play record; the button functions draw the holds.
-void IdleState::holdReel(int reel)
-{
-    ::holdReel(reel);
-    m_game.record().spin.held[static_cast<std::size_t>(reel)] = true;
-}
-
-void IdleState::cancelHolds()
-{
-    ::cancelHolds();
-    m_game.record().spin.held = {};
 }
 
 PlayState IdleState::start()

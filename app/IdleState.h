@@ -23,8 +23,6 @@ private:
     bool acts(Button button);
     bool isAvailable(Button button) const;
     bool isAvailableWithoutScene(Button button) const;
-    void holdReel(int reel);
-    void cancelHolds();
     PlayState start();
 
     GameContext& m_game;

@@ -1,7 +1,7 @@
 // The in-credit half: the play state machine, one step a frame, while the player has money in.
 #include "app/MainCycleHalves.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 InCreditHalf::InCreditHalf(GameContext& game)

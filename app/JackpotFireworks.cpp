@@ -2,18 +2,18 @@
 // state when the tune does.
 #include "app/JackpotFireworks.h"
 
-#include "app/SceneActions.h"
+#include "app/GameLocators.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CVideoDevice.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 #include <array>
 
 namespace {
 
-constexpr const char* kStar = "Texpack.tid>>star_yellow copy.tga";
 constexpr int kStarsPerBurst = 16;
 constexpr float kStarSize = 0.5f;
 constexpr int kMaxBursts = 6;
@@ -54,7 +54,7 @@ void burst(double now)
     const int x = static_cast<int>(random(static_cast<std::uint32_t>(device.getLogicalWidth())));
     const int y = static_cast<int>(random(static_cast<std::uint32_t>(device.getLogicalHeight())));
     const float speed = 16.0f + static_cast<float>(random(16));
-    const float lifetime = starBurst(kStar, kStarsPerBurst, x, y, speed, false, kStarSize);
+    const float lifetime = starBurst(GameLocators::kStar, kStarsPerBurst, x, y, speed, false, kStarSize);
     for (double& end : g_fireworks.burstEnds) {
         if (end <= now) {
             end = now + lifetime;

@@ -40,12 +40,6 @@ public:
     /// on the step that ends it (the chase is then ready to run again, its next step due at once).
     bool step();
 
-    int position() const { return m_position; }
-    int remaining() const { return m_remaining; }
-    /// Lamp i of the sequence (0 .. lamp count - 1).
-    CNode2D* lamp(int i) const { return m_lamps[static_cast<std::size_t>(i)]; }
-    int lampCount() const { return m_lampCount; }
-
 private:
     void applyPattern();
     /// Moves the position on; true when this step ends the run.

@@ -9,11 +9,11 @@
 #include "app/GameLocators.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
 namespace {

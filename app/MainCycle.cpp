@@ -6,11 +6,10 @@
 #include "app/GameScene.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
-#include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
-#include "graphics/GraphicsHooks.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TransientObjects.h"
 #include "settings/CGameSettings.h"
@@ -42,8 +41,7 @@ MainCycle::MainCycle(GameContext& game)
 bool MainCycle::beginHalf()
 {
     if (m_half == Half::Attract)
-        if (CNode2D* title = findImage("GamePlayTitle"))
-            title->m_visible = true;
+        showNode(findImage("GamePlayTitle"), true);
     m_stopwatch.start(0.0f);
     m_game.inactivity().renew();
     m_running = true;
@@ -77,8 +75,7 @@ void MainCycle::endHalf()
 // The pieces made during play go, and the cabinet's play lamps go dark.
 void MainCycle::finishCycle()
 {
-    destroyTransients();
-    destroyTransientNodes();
+    destroyTransients();   // the transient model nodes too
     m_game.shell().setLamps(0, {1, 3, 4, 6, 2, 5, 7});
     m_half = Half::Over;
 }

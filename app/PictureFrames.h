@@ -19,7 +19,6 @@ public:
     /// Reads the frames made from format with 0 to count - 1; false (and no frames) when one is
     /// missing, as in a run without a screen. Loading again after a success does nothing.
     bool load(const char* format, int count);
-    bool isLoaded() const { return m_count > 0; }
     int count() const { return m_count; }
     /// The node shows the frame (taken modulo the count); nothing happens without frames or node.
     void show(CNode2D* node, int frame) const;

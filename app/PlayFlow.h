@@ -2,14 +2,16 @@
 // the refused stake and the win plan media of a stake.
 #pragma once
 
+#include "rules/WinPlan.h"
+
 class ShellValues;
 struct SpinState;
-struct StakeMedia;
 
-/// The least spendable money that plays (the smallest stake).
-inline constexpr int kPlayableSpend = 50;
+/// The least spendable money that plays: the smallest stake.
+inline constexpr int kPlayableSpend = kStakes.front();
 
-/// Money to play with: collectable or transferable money, or a stake's worth to spend.
+/// Money to play with: collectable or transferable money, or a stake's worth to spend. The one
+/// hand-over rule of the two halves: a figure below zero is no money.
 bool hasMoneyToPlay(const ShellValues& values);
 /// Nudges available, nudge phase, nudge count and bonus nudge cleared.
 void clearNudgeState(SpinState& spin);

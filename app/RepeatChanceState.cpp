@@ -6,9 +6,9 @@
 #include "app/PlayFlow.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "presentation/GroupAction.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/TrailRules.h"
 
@@ -49,7 +49,7 @@ PlayState RepeatChanceState::step()
         if (m_decision.expired())
             m_input.inject(kStartLine);
         if (m_input.pressed(kStartLine))
-            answer();
+            m_phase = answer();
         return PlayState::RepeatChance;
     case Phase::ShowingResult:
         return m_result.expired() ? afterResult() : PlayState::RepeatChance;
@@ -59,7 +59,7 @@ PlayState RepeatChanceState::step()
     return PlayState::RepeatChance;
 }
 
-void RepeatChanceState::answer()
+RepeatChanceState::Phase RepeatChanceState::answer()
 {
     stopSound(m_gambleLoop);
     m_game.shell().setLamps(3, { kStartLine });
@@ -68,7 +68,7 @@ void RepeatChanceState::answer()
     showNode(m_yes, m_won);
     playSound(m_won ? m_winSound : m_loseSound);
     m_result.start(kResultSeconds);
-    m_phase = Phase::ShowingResult;
+    return Phase::ShowingResult;
 }
 
 // A won repeat is a play of its own: its stake is charged, and the jackpot waits for the shell.

@@ -22,7 +22,7 @@ public:
 private:
     enum class Phase { Deciding, ShowingResult, TakingStake };
 
-    void answer();
+    Phase answer();
     PlayState afterResult();
     PlayState playRepeat();
 

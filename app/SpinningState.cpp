@@ -5,10 +5,10 @@
 #include "app/GameContext.h"
 #include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/TrailRules.h"
 

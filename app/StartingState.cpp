@@ -4,8 +4,8 @@
 #include "app/GameContext.h"
 #include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/TrailRules.h"
 

@@ -3,22 +3,22 @@
 // the bank, an arrow bursts and moves play one ring in, an end segment closes the bonus.
 #include "app/TorbelleBonusState.h"
 
+#include "app/FeaturePart.h"
 #include "app/FeatureVideo.h"
 #include "app/GameContext.h"
 #include "app/GameLocators.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "app/VideoDisplay.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "graphics/CVideoDevice.h"
 #include "media/CMediaLibrary.h"
 #include "media/PackageSettings.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/TorbelleBoard.h"
 #include "video/CVideoClip.h"
-#include "video/FrameCopy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,28 +41,10 @@ constexpr float kMusicFadeSeconds = 1.0f;
 // copied again every game frame.
 int g_boardFrameCopied = -1;
 
-void fitDisplayTo(CNode2D& node, const CVideoClip& clip)
-{
-    int width = node.m_pictureWidth, height = node.m_pictureHeight;
-    if (node.m_rotation != 0.0f)
-        std::swap(width, height);
-    if (width == clip.getWidth() && height == clip.getHeight())
-        return;
-    const IntRect blank{ 0, 0, clip.getWidth(), clip.getHeight() };
-    node.SetImage(nullptr, nullptr, &blank);
-}
-
 void copyBoardFrame(CNode2D& node, const CVideoClip& clip)
 {
-    if (!clip.hasNewFrame() || clip.getFrameIndex() == g_boardFrameCopied)
-        return;
-    int pitch = 0;
-    if (std::uint32_t* pixels = node.Lock(&pitch)) {
-        const FrameTarget target{ reinterpret_cast<std::uint8_t*>(pixels), pitch, node.m_pictureWidth, node.m_pictureHeight };
-        if (copyFrame(clip, target))
-            g_boardFrameCopied = clip.getFrameIndex();
-    }
-    node.Unlock();
+    if (clip.getFrameIndex() != g_boardFrameCopied && copyClipFrame(node, clip))
+        g_boardFrameCopied = clip.getFrameIndex();
 }
 
 // The display's per-frame function while the board is up: a start request opens the board clip
@@ -77,7 +59,7 @@ bool boardDisplayFrame(CNode2D* node)
         node->m_visible = true;
         g_boardFrameCopied = -1;
         if (clip && clip->Open(locator, true, GetPackagePassword()))
-            fitDisplayTo(*node, *clip);
+            fitDisplayToClip(*node, *clip);
         showNode(findImage("GamePlayTitle"), false);
     }
     if (clip && clip->isOpen())
@@ -108,13 +90,13 @@ void TorbelleBonusState::enter()
 PlayState TorbelleBonusState::step()
 {
     switch (m_step) {
-    case Step::Open:     openBoard(); break;
-    case Step::Intro:    intro(); break;
-    case Step::Script:   drawScript(); break;
-    case Step::Spin:     spin(); break;
-    case Step::Arrow:    blast(); break;
-    case Step::Pay:      pay(); break;
-    case Step::End:      endSegment(); break;
+    case Step::Open:     m_step = openBoard(); break;
+    case Step::Intro:    m_step = intro(); break;
+    case Step::Script:   m_step = drawScript(); break;
+    case Step::Spin:     m_step = spin(); break;
+    case Step::Arrow:    m_step = blast(); break;
+    case Step::Pay:      m_step = pay(); break;
+    case Step::End:      m_step = endSegment(); break;
     case Step::EndPause: return m_endPause.expired() ? done() : PlayState::TorbelleBonus;
     case Step::Done:     return done();
     }
@@ -155,10 +137,9 @@ void TorbelleBonusState::makeBlasts()
 }
 
 // Step 0, one frame: the board on the display; a repeat part skips the intro.
-void TorbelleBonusState::openBoard()
+TorbelleBonusState::Step TorbelleBonusState::openBoard()
 {
     m_total = 0;
-    m_step = m_game.game().feature.partIndex > 0 ? Step::Script : Step::Intro;
     if (m_scene.clip)
         m_scene.clip->setLoop(false);
     if (CNode2D* display = m_scene.display) {
@@ -166,55 +147,50 @@ void TorbelleBonusState::openBoard()
         display->m_frameFunction = boardDisplayFrame;
         boardDisplayFrame(display);
     }
+    return m_game.game().feature.partIndex > 0 ? Step::Script : Step::Intro;
 }
 
 // Step 1: the intro, one clip frame a game frame; a board that is missing or short ends it.
-void TorbelleBonusState::intro()
+TorbelleBonusState::Step TorbelleBonusState::intro()
 {
     CVideoClip* clip = m_scene.clip;
-    if (!clip || clip->isFinished() || clip->getFrameIndex() >= kIntroFrames) {
-        m_step = Step::Script;
-        return;
-    }
+    if (!clip || clip->isFinished() || clip->getFrameIndex() >= kIntroFrames)
+        return Step::Script;
     clip->Step();
+    return Step::Intro;
 }
 
 // Step 2, one frame: a script of the target's total, never the last one played.
-void TorbelleBonusState::drawScript()
+TorbelleBonusState::Step TorbelleBonusState::drawScript()
 {
     GameRecord& game = m_game.game();
     const FeatureRecord& feature = game.feature;
-    m_plan = planTorbelle(feature.partPrizes[static_cast<std::size_t>(feature.partIndex)], m_game.rules().jackpotValue(),
-                          game.lastTorbelleScript, m_game.rules());
+    m_plan = planTorbelle(plannedPartPrize(feature), m_game.rules().jackpotValue(), game.lastTorbelleScript, m_game.rules());
     if (m_plan.script >= 0)
         game.lastTorbelleScript = m_plan.script;
     m_ring = 0;
     m_position = 0;
     m_stopping = false;
     m_game.shell().setLamps(1, { kStartLine });
-    startSpin();
+    return startSpin();
 }
 
-void TorbelleBonusState::startSpin()
+TorbelleBonusState::Step TorbelleBonusState::startSpin()
 {
     m_spinTimer.start(kSpinSeconds);
     loopSound(m_scene.spin);
-    m_step = Step::Spin;
+    return Step::Spin;
 }
 
 // Step 3: a random segment of the ring lights every frame until Start; then the light rests on
 // the script's segment for a moment and the segment counts.
-void TorbelleBonusState::spin()
+TorbelleBonusState::Step TorbelleBonusState::spin()
 {
     const TorbelleScript* played = script();
-    if (!played || m_position >= kLongestScript || m_position >= played->spins) {
-        finishScript();
-        return;
-    }
-    if (m_stopping) {
-        stopOnScript();
-        return;
-    }
+    if (!played || m_position >= kLongestScript || m_position >= played->spins)
+        return finishScript();
+    if (m_stopping)
+        return stopOnScript();
     const TorbelleRing& ring = torbelleRing(m_ring);
     int frame = ring.segments[m_game.rules().random(static_cast<std::uint32_t>(ring.count))].frame;
     if (m_spinTimer.expired())
@@ -227,9 +203,10 @@ void TorbelleBonusState::spin()
         frame = segmentOf(m_ring, played->segments[static_cast<std::size_t>(m_position)]).frame;
     }
     showBoardFrame(frame);
+    return Step::Spin;
 }
 
-void TorbelleBonusState::stopOnScript()
+TorbelleBonusState::Step TorbelleBonusState::stopOnScript()
 {
     if (m_stopCounter == 0) {
         m_game.shell().setLamps(3, { kStartLine });
@@ -237,23 +214,23 @@ void TorbelleBonusState::stopOnScript()
     }
     if (m_stopCounter < kStopFrames) {
         ++m_stopCounter;
-        return;
+        return Step::Spin;
     }
     m_stopCounter = 0;
     m_stopping = false;
-    landed();
+    return landed();
 }
 
-void TorbelleBonusState::landed()
+TorbelleBonusState::Step TorbelleBonusState::landed()
 {
     const TorbelleSegment& segment = segmentOf(m_ring, script()->segments[static_cast<std::size_t>(m_position)]);
     if (segment.value == kTorbelleEnd) {
         // A target above every script's total is made up here, before the bonus closes.
         if (m_plan.remainder > 0)
-            startPaying(m_plan.remainder, segment.x, segment.y, Step::End);
-        else
-            m_step = Step::End;
-    } else if (segment.value == kTorbelleArrow) {
+            return startPaying(m_plan.remainder, segment.x, segment.y, Step::End);
+        return Step::End;
+    }
+    if (segment.value == kTorbelleArrow) {
         playSound(m_scene.arrow);
         m_game.shell().setLamps(1, { kStartLine });
         if (CNode2D* first = m_blasts[0].get()) {
@@ -261,22 +238,20 @@ void TorbelleBonusState::landed()
             first->m_visible = true;
         }
         m_blastShown = 1;
-        m_step = Step::Arrow;
-    } else {
-        startPaying(segment.value, segment.x, segment.y, Step::Spin);
+        return Step::Arrow;
     }
+    return startPaying(segment.value, segment.x, segment.y, Step::Spin);
 }
 
 // Step 4: the blast plays its 15 pictures at the arrow, then the next spin is one ring in.
-void TorbelleBonusState::blast()
+TorbelleBonusState::Step TorbelleBonusState::blast()
 {
     CNode2D* shown = m_blasts[static_cast<std::size_t>(m_blastShown - 1)].get();
     if (m_blastShown >= kBlastFrames) {
         showNode(shown, false);
         ++m_position;
         ++m_ring;
-        startSpin();
-        return;
+        return startSpin();
     }
     CNode2D* next = m_blasts[static_cast<std::size_t>(m_blastShown)].get();
     if (shown && next) {
@@ -285,9 +260,10 @@ void TorbelleBonusState::blast()
         shown->m_visible = false;
     }
     ++m_blastShown;
+    return Step::Arrow;
 }
 
-void TorbelleBonusState::startPaying(int value, int x, int y, Step after)
+TorbelleBonusState::Step TorbelleBonusState::startPaying(int value, int x, int y, Step after)
 {
     playSound(m_scene.cashWin);
     m_remaining = value;
@@ -297,11 +273,11 @@ void TorbelleBonusState::startPaying(int value, int x, int y, Step after)
     m_payX = x;
     m_payY = y;
     m_afterPay = after;
-    m_step = Step::Pay;
+    return Step::Pay;
 }
 
 // Step 5: a pound at a time, each sooner than the one before; then on with the script.
-void TorbelleBonusState::pay()
+TorbelleBonusState::Step TorbelleBonusState::pay()
 {
     if (m_remaining > 0 && m_payTimer.expired()) {
         launchCoin(std::max(m_coinInterval, kShortestFlightSeconds));
@@ -313,13 +289,11 @@ void TorbelleBonusState::pay()
         m_coinInterval /= kCoinSpeedUp;
     }
     if (m_remaining > 0)
-        return;
-    if (m_afterPay == Step::Spin) {
-        ++m_position;
-        startSpin();
-    } else {
-        m_step = m_afterPay;
-    }
+        return Step::Pay;
+    if (m_afterPay != Step::Spin)
+        return m_afterPay;
+    ++m_position;
+    return startSpin();
 }
 
 // A coin flies from the segment into the bank glass, shrinking and fading; the scene's coins
@@ -346,7 +320,7 @@ void TorbelleBonusState::launchCoin(float flightSeconds)
 }
 
 // Step 6, one frame: the end segment sounds and the music fades.
-void TorbelleBonusState::endSegment()
+TorbelleBonusState::Step TorbelleBonusState::endSegment()
 {
     playSound(m_scene.lose);
     m_endPause.start(kEndPauseSeconds);
@@ -354,21 +328,19 @@ void TorbelleBonusState::endSegment()
     playSound(m_scene.end);
     fadeOutSound(m_scene.music, kMusicFadeSeconds);
     m_game.shell().setLamps(0, { kStartLine });
-    m_step = Step::EndPause;
+    return Step::EndPause;
 }
 
 // A script that runs out without an end segment (or no script at all) still pays the target.
-void TorbelleBonusState::finishScript()
+TorbelleBonusState::Step TorbelleBonusState::finishScript()
 {
     stopSound(m_scene.spin);
-    if (m_plan.remainder > 0) {
-        const int remainder = m_plan.remainder;
-        const TorbelleSegment& centre = segmentOf(kTorbelleRings - 1, 0);
-        m_plan.remainder = 0;
-        startPaying(remainder, centre.x, centre.y, Step::Done);
-        return;
-    }
-    m_step = Step::Done;
+    if (m_plan.remainder <= 0)
+        return Step::Done;
+    const int remainder = m_plan.remainder;
+    const TorbelleSegment& centre = segmentOf(kTorbelleRings - 1, 0);
+    m_plan.remainder = 0;
+    return startPaying(remainder, centre.x, centre.y, Step::Done);
 }
 
 // Steps 7 and 255: the display has its own function back; the part's win goes to the award.
@@ -378,9 +350,7 @@ PlayState TorbelleBonusState::done()
         display->m_frameFunction = videoDisplayFrame;
         display->m_visible = false;
     }
-    FeatureRecord& feature = m_game.game().feature;
-    feature.total += m_total;
-    feature.partWin = m_total;
+    endFeaturePart(m_game.game().feature, m_total);
     m_step = Step::Open;
     return PlayState::FeatureAward;
 }

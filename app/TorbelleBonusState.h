@@ -50,7 +50,6 @@ public:
     int bonusTotal() const { return m_total; }
     const TorbellePlan& plan() const { return m_plan; }
     int ring() const { return m_ring; }
-    int scriptPosition() const { return m_position; }
 
 private:
     static constexpr int kMostCoins = 64;
@@ -73,19 +72,19 @@ private:
 
     void lookUp();
     void makeBlasts();
-    void openBoard();
-    void intro();
-    void drawScript();
-    void startSpin();
-    void spin();
-    void stopOnScript();
-    void landed();
-    void blast();
-    void startPaying(int value, int x, int y, Step after);
-    void pay();
+    Step openBoard();
+    Step intro();
+    Step drawScript();
+    Step startSpin();
+    Step spin();
+    Step stopOnScript();
+    Step landed();
+    Step blast();
+    Step startPaying(int value, int x, int y, Step after);
+    Step pay();
     void launchCoin(float flightSeconds);
-    void endSegment();
-    void finishScript();
+    Step endSegment();
+    Step finishScript();
     PlayState done();
     const TorbelleScript* script() const;
     void showBoardFrame(int frame);

@@ -6,12 +6,10 @@
 #include "app/GameContext.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CInputs.h"
-#include "media/CMediaLibrary.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
-#include "presentation/GroupAction.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/FeatureTables.h"
 #include "rules/TrailRules.h"
@@ -28,7 +26,6 @@ constexpr float kNameTickSeconds = 0.125f, kNameSteeredSeconds = 1.0f;
 constexpr float kSelectorTickSeconds = 0.5f, kSelectorSteeredSeconds = 1.5f;
 constexpr float kSkillShotTickSeconds = 0.05f, kSkillShotSteeredSeconds = 0.5f;
 constexpr int kOptions = static_cast<int>(TrailBonusOption::Count);
-constexpr int kSkillPercent = 50;
 
 const char* nameOf(int option)
 {
@@ -40,61 +37,12 @@ std::uint32_t drawBelow(RulesContext& rules, int n)
     return rules.random(static_cast<std::uint32_t>(n));
 }
 
-// Boost and Selector always do; the others only where they cannot give 8 without permission.
-bool accepts(const TrailBonusPick& pick, TrailBonusOption option)
-{
-    switch (option) {
-    case TrailBonusOption::Boost:
-    case TrailBonusOption::Selector:      return true;
-    case TrailBonusOption::AddAgain:      return pick.addAgain > kTrailBonusPosition && (pick.addAgain < kTrailFull || pick.permission);
-    case TrailBonusOption::NumbersInView: return pick.numbersInView < kTrailFull || pick.permission;
-    case TrailBonusOption::SkillShot:     return pick.permission;
-    case TrailBonusOption::Count:         break;
-    }
-    return false;
-}
-
 bool startClicked()
 {
     return CInputs::get().m_left.pressed && isClicked("StartButton", 0) != nullptr;
 }
 
 } // namespace
-
-TrailBonusPick pickTrailBonus(bool permission, const TrailNumbersInView& inView, RulesContext& rules)
-{
-    TrailBonusPick pick;
-    pick.permission = permission;
-    pick.boost = permission ? kTrailFull : kTrailFull - (1 + static_cast<int>(drawBelow(rules, 3)));
-    pick.selectorTop = permission ? kTrailFull : kTrailFull - (1 + static_cast<int>(drawBelow(rules, 2)));
-    int onLine = 0, all = 0;
-    for (std::size_t i = 0; i < inView.size(); ++i) {
-        all += inView[i];
-        if (i % 3 == 1)
-            onLine += inView[i];
-    }
-    pick.addAgain = kTrailBonusPosition + onLine;
-    pick.numbersInView = kTrailBonusPosition + all;
-    pick.skillShotTop = kSkillShotHighest;
-    do pick.option = static_cast<int>(drawBelow(rules, kOptions));
-    while (!accepts(pick, static_cast<TrailBonusOption>(pick.option)));
-    pick.skill = permission && static_cast<int>(drawBelow(rules, 100)) < kSkillPercent;
-    return pick;
-}
-
-TrailNumbersInView trailNumbersInView(const ReelSet& reels)
-{
-    TrailNumbersInView numbers{};
-    for (int reel = 0; reel < kReelCount; ++reel) {
-        const int length = reels.stripLength(reel);
-        const int line = reels.stopOf(reel);
-        for (int offset = -1; offset <= 1; ++offset) {
-            const int stop = length > 0 ? (line + offset + length) % length : line;
-            numbers[static_cast<std::size_t>(reel * 3 + offset + 1)] = trailNumberOf(reels.codeAt(reel, stop));
-        }
-    }
-    return numbers;
-}
 
 void TrailBonusState::enter()
 {
@@ -108,21 +56,21 @@ void TrailBonusState::enter()
 PlayState TrailBonusState::step()
 {
     switch (m_step) {
-    case Step::SetUp:         setUp(); break;
-    case Step::Cycling:       cycleNames(); break;
-    case Step::Reveal:        reveal(); break;
-    case Step::Boost:         setTrail(m_pick.boost); break;
-    case Step::Selector:      selector(); break;
-    case Step::AddAgain:      setTrail(m_pick.addAgain); break;
-    case Step::NumbersInView: setTrail(m_pick.numbersInView); break;
-    case Step::SkillShot:     skillShot(); break;
+    case Step::SetUp:         m_step = setUp(); break;
+    case Step::Cycling:       m_step = cycleNames(); break;
+    case Step::Reveal:        m_step = reveal(); break;
+    case Step::Boost:         m_step = setTrail(m_pick.boost); break;
+    case Step::Selector:      m_step = selector(); break;
+    case Step::AddAgain:      m_step = setTrail(m_pick.addAgain); break;
+    case Step::NumbersInView: m_step = setTrail(m_pick.numbersInView); break;
+    case Step::SkillShot:     m_step = skillShot(); break;
     case Step::Done:          return done();
     }
     return PlayState::TrailBonus;
 }
 
 // Step -3, one frame: the pick, counted in the journal; the names start cycling.
-void TrailBonusState::setUp()
+TrailBonusState::Step TrailBonusState::setUp()
 {
     const TrailOffer& four = m_game.record().offers.trailFour;
     const bool permission = four.set && four.tier >= 0 && four.prize >= 1;
@@ -136,11 +84,11 @@ void TrailBonusState::setUp()
     showNode(m_scene.startButton, true);
     m_decision.start(kNamesDecisionSeconds);
     m_tick.expireNow();
-    m_step = Step::Cycling;
+    return Step::Cycling;
 }
 
 // Step -2: the names cycle; Start (or 15 s) reveals the option chosen.
-void TrailBonusState::cycleNames()
+TrailBonusState::Step TrailBonusState::cycleNames()
 {
     if (m_decision.expired()) {
         m_input.inject(kStartLine);
@@ -154,12 +102,12 @@ void TrailBonusState::cycleNames()
         showMessage(-1.0f, "%s", nameOf(m_pick.option));
         pulseMessage(kRevealPulseSeconds);
         m_tick.start(kRevealSeconds);
-        m_step = Step::Reveal;
-        return;
+        return Step::Reveal;
     }
     if (m_tick.expired())
         tickName();
     stopSteering(kNameTickSeconds);
+    return Step::Cycling;
 }
 
 // The next name, never the same twice; with the skill flag, Cancel held makes it the choice.
@@ -176,26 +124,26 @@ void TrailBonusState::tickName()
 }
 
 // Step -1: a second on the revealed name, then the option plays.
-void TrailBonusState::reveal()
+TrailBonusState::Step TrailBonusState::reveal()
 {
     if (!m_tick.expired())
-        return;
+        return Step::Reveal;
     stopSound(m_scene.pickNoise);
     m_game.shell().setLamps(1, { kStartLine });
-    m_step = static_cast<Step>(m_pick.option);
     m_startLatch = !m_input.held(kStartLine);
     m_decision.start(kOptionDecisionSeconds);
+    return static_cast<Step>(m_pick.option);
 }
 
-void TrailBonusState::setTrail(int position)
+TrailBonusState::Step TrailBonusState::setTrail(int position)
 {
     m_game.record().trail.position = position;
-    m_step = Step::Done;
+    return Step::Done;
 }
 
 // Option 1: counts from 1 to the top flash on the trail, never 4 and never the same twice; Start
 // (or 30 s) stops on the one shown.
-void TrailBonusState::selector()
+TrailBonusState::Step TrailBonusState::selector()
 {
     if (m_decision.expired()) {
         m_input.inject(kStartLine);
@@ -205,14 +153,15 @@ void TrailBonusState::selector()
     // press before it would set the trail to 0.
     if (startTaken(true) && m_selectorCount > 0) {
         showNode(m_scene.startButton, false);
-        setTrail(m_selectorCount);
+        const Step next = setTrail(m_selectorCount);
         select();
         m_selectorCount = 0;
-        return;
+        return next;
     }
     if (m_tick.expired())
         tickSelector();
     stopSteering(kSelectorTickSeconds);
+    return Step::Selector;
 }
 
 void TrailBonusState::tickSelector()
@@ -227,7 +176,7 @@ void TrailBonusState::tickSelector()
 }
 
 // Option 4: the trail runs 5, 6, 7, 8, 7, ... 4, 5, ...; Start (the line only, or 30 s) stops it.
-void TrailBonusState::skillShot()
+TrailBonusState::Step TrailBonusState::skillShot()
 {
     if (m_tick.expired())
         tickSkillShot();
@@ -236,12 +185,13 @@ void TrailBonusState::skillShot()
         m_input.inject(kStartLine);
         m_startLatch = true;
     }
-    if (startTaken(false)) {
-        setTrail(m_skillCount);
-        select();
-        m_skillCount = kSkillShotLowest;
-        m_skillDirection = 1;
-    }
+    if (!startTaken(false))
+        return Step::SkillShot;
+    const Step next = setTrail(m_skillCount);
+    select();
+    m_skillCount = kSkillShotLowest;
+    m_skillDirection = 1;
+    return next;
 }
 
 void TrailBonusState::tickSkillShot()
@@ -281,7 +231,7 @@ bool TrailBonusState::startTaken(bool clickCounts)
 // The trail shows count lamps and nothing else.
 void TrailBonusState::showCount(int count)
 {
-    CMediaLibrary::get().ForEachInGroup("Trail#Group", groupAction, 0.0f, kGroupHide, kEveryGroup);
+    hideGroup("Trail#Group");
     for (int i = 0; i < count && i < static_cast<int>(m_scene.trailNumbers.size()); ++i)
         showNode(m_scene.trailNumbers[static_cast<std::size_t>(i)], true);
 }

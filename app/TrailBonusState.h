@@ -2,6 +2,7 @@
 // Start, setting a new trail position; 8 or more leads to the feature award.
 #pragma once
 
+#include "app/TrailBonusPick.h"
 #include "engine/DeadlineTimer.h"
 
 #include <array>
@@ -10,32 +11,7 @@ class CAudio;
 class CNode2D;
 class GameContext;
 class PlayInput;
-class RulesContext;
 enum class PlayState : int;
-
-/// What the bonus is played with: the permission to reach 8, the five options' values, the
-/// option chosen and whether Cancel steers the cycling (the skill flag).
-struct TrailBonusPick {
-    bool permission = false;
-    int boost = 0;            // the trail position Boost gives
-    int selectorTop = 0;      // the Selector counts 1 to this, never 4
-    int addAgain = 0;         // 4 + the trail numbers on the line
-    int numbersInView = 0;    // 4 + the trail numbers of the nine stops in view
-    int skillShotTop = 0;
-    int option = -1;          // TrailBonusOption
-    bool skill = false;
-};
-
-/// The trail numbers in view: for each reel the stop before the line's, the line's and the one after.
-using TrailNumbersInView = std::array<int, 9>;
-class ReelSet;
-
-/// The trail numbers the reels show now, wrapping around each strip.
-TrailNumbersInView trailNumbersInView(const ReelSet& reels);
-
-/// The set-up draws, in the order the bonus makes them: the option values, the option (drawn
-/// again until its rules accept it) and, with permission, the skill flag.
-TrailBonusPick pickTrailBonus(bool permission, const TrailNumbersInView& inView, RulesContext& rules);
 
 class TrailBonusState {
 public:
@@ -59,7 +35,6 @@ public:
     PlayState step();
 
     Step bonusStep() const { return m_step; }
-    const TrailBonusPick& pick() const { return m_pick; }
     /// The count the Selector or Skill Shot shows now.
     int countShown() const { return m_step == Step::SkillShot ? m_skillCount : m_selectorCount; }
 
@@ -71,14 +46,14 @@ private:
         CAudio* selectNoise = nullptr;
     };
 
-    void setUp();
-    void cycleNames();
+    Step setUp();
+    Step cycleNames();
     void tickName();
-    void reveal();
-    void setTrail(int position);
-    void selector();
+    Step reveal();
+    Step setTrail(int position);
+    Step selector();
     void tickSelector();
-    void skillShot();
+    Step skillShot();
     void tickSkillShot();
     PlayState done();
     /// Start reads pressed (or was pressed for the player), after being seen released once.

@@ -1,85 +1,87 @@
-// Starting, stopping and copying the video display's clip.
+// Starting, stopping and copying the video display's clip. The clip and the picture are read
+// from the node at every use: another owner of the display (the Torbelle board) may have given
+// it a new picture since, and the old one is gone then.
 #include "app/VideoDisplay.h"
 
 #include "graphics/CNode2D.h"
 #include "media/PackageSettings.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "video/CVideoClip.h"
 #include "video/FrameCopy.h"
 
-#include <irrlicht/ITexture.h>
-
+#include <cstdint>
 #include <utility>
 
 namespace {
 
-// Kept for the whole run (main thread): the clip from slot 0, and the display's texture from
-// the last start.
-CVideoClip* g_clip = nullptr;
-irr::video::ITexture* g_texture = nullptr;
-
-void startClip(CNode2D& node, const char* locator)
+CVideoClip* clipOf(const CNode2D& node)
 {
-    node.m_visible = true;
-    if (g_clip)
-        g_clip->Open(locator, true, GetPackagePassword());
-    node.SetSlot(kVideoStartSlot, 0);
-    if (g_clip && g_clip->isOpen()) {
-        int width = node.m_pictureWidth, height = node.m_pictureHeight;
-        if (node.m_rotation != 0.0f)
-            std::swap(width, height);
-        if (width != g_clip->getWidth() || height != g_clip->getHeight()) {
-            const IntRect blank{0, 0, g_clip->getWidth(), g_clip->getHeight()};
-            node.SetImage(nullptr, nullptr, &blank);
-        }
-    }
-    g_texture = node.getTexture();
-    if (g_clip) {
-        g_clip->Stop();
-        g_clip->Play();
-    }
-    if (CNode2D* title = findImage("GamePlayTitle"))
-        title->m_visible = false;
+    return reinterpret_cast<CVideoClip*>(node.GetSlot(kVideoClipSlot));
 }
 
-void stopClip(CNode2D& node)
+void startClip(CNode2D& node, CVideoClip* clip, const char* locator)
+{
+    node.SetSlot(kVideoStartSlot, 0);
+    node.m_visible = true;
+    if (clip) {
+        if (clip->Open(locator, true, GetPackagePassword()))
+            fitDisplayToClip(node, *clip);
+        clip->Stop();
+        clip->Play();
+    }
+    showNode(findImage("GamePlayTitle"), false);
+}
+
+void stopClip(CNode2D& node, CVideoClip* clip)
 {
     node.SetSlot(kVideoStopSlot, 0);
-    if (g_clip) {
-        g_clip->Stop();
-        g_clip->Seek(0);   // an AVI shows its first frame again; an MPEG clip ignores it
+    if (clip) {
+        clip->Stop();
+        clip->Seek(0);   // an AVI shows its first frame again; an MPEG clip ignores it
     }
     node.m_visible = false;
-}
-
-void copyNewFrame()
-{
-    if (!g_clip || !g_clip->hasNewFrame() || !g_texture)
-        return;
-    void* pixels = g_texture->lock();
-    if (!pixels)
-        return;
-    const irr::core::dimension2du size = g_texture->getSize();
-    const FrameTarget target{static_cast<std::uint8_t*>(pixels), static_cast<std::int32_t>(g_texture->getPitch()),
-                             static_cast<std::int32_t>(size.Width), static_cast<std::int32_t>(size.Height)};
-    copyFrame(*g_clip, target);
-    g_texture->unlock();
 }
 
 } // namespace
 
 bool videoDisplayFrame(CNode2D* node)
 {
-    if (node && !g_clip)
-        g_clip = reinterpret_cast<CVideoClip*>(node->GetSlot(kVideoClipSlot));
-    if (node) {
-        if (const auto locator = reinterpret_cast<const char*>(node->GetSlot(kVideoStartSlot)))
-            startClip(*node, locator);
-        else if (node->GetSlot(kVideoStopSlot) != 0)
-            stopClip(*node);
+    if (!node)
+        return true;
+    CVideoClip* clip = clipOf(*node);
+    if (const auto locator = reinterpret_cast<const char*>(node->GetSlot(kVideoStartSlot)))
+        startClip(*node, clip, locator);
+    else if (node->GetSlot(kVideoStopSlot) != 0)
+        stopClip(*node, clip);
+    if (clip) {
+        copyClipFrame(*node, *clip);
+        clip->Step();
     }
-    copyNewFrame();
-    if (g_clip)
-        g_clip->Step();
     return true;
+}
+
+void fitDisplayToClip(CNode2D& node, const CVideoClip& clip)
+{
+    int width = node.m_pictureWidth, height = node.m_pictureHeight;
+    if (node.m_rotation != 0.0f)
+        std::swap(width, height);
+    if (width == clip.getWidth() && height == clip.getHeight())
+        return;
+    const IntRect blank{0, 0, clip.getWidth(), clip.getHeight()};
+    node.SetImage(nullptr, nullptr, &blank);
+}
+
+bool copyClipFrame(CNode2D& node, const CVideoClip& clip)
+{
+    if (!clip.hasNewFrame())
+        return false;
+    int pitch = 0;
+    bool copied = false;
+    if (std::uint32_t* pixels = node.Lock(&pitch)) {
+        const FrameTarget target{reinterpret_cast<std::uint8_t*>(pixels), pitch, node.m_pictureWidth, node.m_pictureHeight};
+        copied = copyFrame(clip, target);
+    }
+    node.Unlock();
+    return copied;
 }

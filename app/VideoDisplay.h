@@ -3,6 +3,7 @@
 #pragma once
 
 class CNode2D;
+class CVideoClip;
 
 /// Slot 0 holds the display's CVideoClip; slot 1, a locator text, asks for that clip to be
 /// opened and played; slot 2, any value but 0, asks for the video to stop.
@@ -13,3 +14,8 @@ inline constexpr int kVideoStopSlot = 2;
 /// Per-frame function of "Video#Display"; a caller that wrote a request calls it at once, so
 /// that the request takes effect in the same frame. Always true.
 bool videoDisplayFrame(CNode2D* node);
+
+/// The display's picture takes the clip's frame size (a fresh blank picture) unless it has it.
+void fitDisplayToClip(CNode2D& node, const CVideoClip& clip);
+/// Copies the clip's new frame into the picture the node has now; false without a new frame.
+bool copyClipFrame(CNode2D& node, const CVideoClip& clip);

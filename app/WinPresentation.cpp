@@ -2,12 +2,12 @@
 #include "app/WinPresentation.h"
 
 #include "app/PlayFlow.h"
-#include "app/SceneActions.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "graphics/CVideoDevice.h"
 #include "presentation/GroupAction.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TransientObjects.h"
 #include "rules/RulesContext.h"

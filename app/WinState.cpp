@@ -8,13 +8,13 @@
 #include "app/JackpotFireworks.h"
 #include "app/PlayInput.h"
 #include "app/PlayMachine.h"
-#include "app/SceneActions.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/PoundSigns.h"
 #include "presentation/ReelPresentation.h"
-#include "rules/GameReels.h"
+#include "presentation/SceneActions.h"
+#include "rules/WinPlan.h"
 
 namespace {
 
@@ -54,29 +54,26 @@ bool clicked(const char* name)
 void WinState::enter()
 {
     m_scene.lookUp(m_game.record().selectedStake);
-    startWin();
+    m_step = startWin();
 }
 
 PlayState WinState::step()
 {
     switch (m_step) {
-    case Step::Entry:        startWin(); break;
-    case Step::ReelsStill:   waitForReels(); break;
-    case Step::Presentation: present(); break;
-    case Step::Presented:    endPresentation(); break;
-    case Step::Offer:        offerTurn(); break;
-    case Step::Decision:     return decide();
-    case Step::Turn:
-        if (m_timer.expired())
-            m_step = m_continue ? Step::Offer : Step::Payout;
-        break;
+    case Step::Entry:        m_step = startWin(); break;
+    case Step::ReelsStill:   m_step = waitForReels(); break;
+    case Step::Presentation: m_step = present(); break;
+    case Step::Presented:    m_step = endPresentation(); break;
+    case Step::Offer:        m_step = offerTurn(); break;
+    case Step::Decision:     m_step = decide(); break;
+    case Step::Turn:         m_step = waitForTurn(); break;
     case Step::Payout:       return payOut();
     }
     return PlayState::Win;
 }
 
 // Step 0: a jackpot shakes the reels and sets off the fireworks.
-void WinState::startWin()
+WinState::Step WinState::startWin()
 {
     for (CNode2D* button : m_scene.nudgeButtons)
         showNode(button, false);
@@ -86,19 +83,19 @@ void WinState::startWin()
         playSound(m_scene.bigBang);
         startJackpotFireworks();
     }
-    m_step = Step::ReelsStill;
+    return Step::ReelsStill;
 }
 
-void WinState::waitForReels()
+WinState::Step WinState::waitForReels()
 {
     if (m_game.reels().isMoving())
-        return;
+        return Step::ReelsStill;
     m_jackpotByGamble = false;
-    m_step = Step::Presentation;
+    return Step::Presentation;
 }
 
 // Step 1, one frame: the win on screen, and the exchange offered for the rows that can gamble.
-void WinState::present()
+WinState::Step WinState::present()
 {
     const WinInfo& line = m_game.record().lineResult;
     playSound(m_scene.cashRegister);
@@ -114,21 +111,19 @@ void WinState::present()
     }
     m_message.expireNow();
     m_messagePosition = 0;
-    m_step = Step::Presented;
+    return Step::Presented;
 }
 
 // Step 2: rows Cherries to Red7s are gambled; cash wins and the jackpot are paid. A gamble loses
 // the trail.
-void WinState::endPresentation()
+WinState::Step WinState::endPresentation()
 {
     if (!m_timer.expired())
-        return;
+        return Step::Presented;
     showLineFaces();
     const WinInfo& line = m_game.record().lineResult;
-    if (!isGambleRow(line.winIndex)) {
-        m_step = Step::Payout;
-        return;
-    }
+    if (!isGambleRow(line.winIndex))
+        return Step::Payout;
     setPoundSigns(true);
     m_game.rules().count("Gamble");
     m_turnsOffered = -1;
@@ -141,11 +136,11 @@ void WinState::endPresentation()
     trail.position = 0;
     trail.displayFlag = true;
     trail.heldCount = 0;
-    m_step = Step::Offer;
+    return Step::Offer;
 }
 
 // Step 3, one frame: the turn on the current rung.
-void WinState::offerTurn()
+WinState::Step WinState::offerTurn()
 {
     showNode(m_scene.playTitle, false);
     showNode(m_scene.gambleTitle, true);
@@ -166,11 +161,11 @@ void WinState::offerTurn()
     line.winIndex = row.symbols[3];
     m_continue = false;
     m_decision.start(kDecisionSeconds);
-    m_step = Step::Decision;
+    return Step::Decision;
 }
 
 // Step 4: exchange (on its rungs), collect or gamble; after 15 s the machine collects.
-PlayState WinState::decide()
+WinState::Step WinState::decide()
 {
     cycleMessage();
     if (m_decision.expired())
@@ -183,18 +178,16 @@ PlayState WinState::decide()
         pulseExchangeText(m_scene, exchangeIndexOf(m_rung), m_exchangeBig);
         m_game.shell().setLamps(2, { kExchangeLine });
         showNode(m_scene.exchangeButton, true);
-        if (wantsExchange()) {
-            exchange();
-            return PlayState::Win;
-        }
+        if (wantsExchange())
+            return exchange();
     } else {
         restExchangeTexts(m_scene, kExchangeBlinkSeconds);
     }
     if (m_input.pressed(kCollectLine) || clicked("CollectButton"))
-        collect();
-    else if (m_input.pressed(kGambleLine) || clicked("GambleButton"))
-        gamble();
-    return PlayState::Win;
+        return collect();
+    if (m_input.pressed(kGambleLine) || clicked("GambleButton"))
+        return gamble();
+    return Step::Decision;
 }
 
 void WinState::cycleMessage()
@@ -226,7 +219,7 @@ bool WinState::wantsExchange()
 }
 
 // The win becomes a feature: Dode Vudu on rung 3, Rovi Diraz on rung 5, for a prize of its own.
-void WinState::exchange()
+WinState::Step WinState::exchange()
 {
     ShellLink& shell = m_game.shell();
     shell.setLamps(0, { 1, 2, 7, 3, 4, 6 });
@@ -246,10 +239,10 @@ void WinState::exchange()
     line.winIndex = 0;
     m_continue = false;
     m_timer.start(kExchangeSeconds);
-    m_step = Step::Turn;
+    return Step::Turn;
 }
 
-void WinState::collect()
+WinState::Step WinState::collect()
 {
     for (CNode2D* text : m_scene.exchangeTexts)
         showNode(text, false);
@@ -262,11 +255,11 @@ void WinState::collect()
     fadeOutSound(m_scene.gambleLoop, 1.0f);
     m_continue = false;
     m_timer.start(kCollectSeconds);
-    m_step = Step::Turn;
+    return Step::Turn;
 }
 
 // A turn is won only when the payout cycle can afford the next rung, then by chance.
-void WinState::gamble()
+WinState::Step WinState::gamble()
 {
     for (CNode2D* node : { m_scene.exchangeButton, m_scene.gambleButton, m_scene.collectButton })
         showNode(node, false);
@@ -286,7 +279,7 @@ void WinState::gamble()
         loseTurn();
     markRung(m_scene, m_rung, m_continue);
     m_timer.start(kTurnSeconds);
-    m_step = Step::Turn;
+    return Step::Turn;
 }
 
 void WinState::winTurn()
@@ -328,6 +321,14 @@ void WinState::loseTurn()
     m_continue = true;
     showMessage(1.5f, "WINNER \xA3%d.%02d", line.value / 100, line.value % 100);
     showRungOnReels(m_rung);
+}
+
+// Step 5: the turn's result shows until its timer runs out; another turn or the payout follows.
+WinState::Step WinState::waitForTurn()
+{
+    if (!m_timer.expired())
+        return Step::Turn;
+    return m_continue ? Step::Offer : Step::Payout;
 }
 
 // The reels turn the short way to the rung's combination, every reel, straight away.
@@ -374,7 +375,7 @@ PlayState WinState::payOut()
     if (game.exchange.taken)
         return PlayState::FeatureAward;
     if (m_jackpotByGamble) {
-        startWin();
+        m_step = startWin();
         return PlayState::Win;
     }
     // A gamble lost below the first rung asks for 0 here, which the award refuses and counts.

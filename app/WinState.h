@@ -38,18 +38,19 @@ public:
     int lossDivisor() const { return m_lossDivisor; }
 
 private:
-    void startWin();
-    void waitForReels();
-    void present();
-    void endPresentation();
-    void offerTurn();
-    PlayState decide();
+    Step startWin();
+    Step waitForReels();
+    Step present();
+    Step endPresentation();
+    Step offerTurn();
+    Step decide();
     void cycleMessage();
     bool isExchangeRung() const;
     bool wantsExchange();
-    void exchange();
-    void collect();
-    void gamble();
+    Step exchange();
+    Step collect();
+    Step gamble();
+    Step waitForTurn();
     void winTurn();
     void loseTurn();
     void showRungOnReels(int rung);

@@ -2,20 +2,19 @@
 // Transfer; the click test; the watch on the shell's money.
 #include "presentation/Buttons.h"
 
-#include "audio/CAudio.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNode3D.h"
-#include "media/CMediaLibrary.h"
 #include "presentation/GlassDisplays.h"
-#include "presentation/GroupAction.h"
 #include "presentation/ModelHitTest.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/ReelPresentation.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TrailDisplay.h"
 #include "rules/ReelSet.h"
 #include "rules/RulesContext.h"
+#include "rules/WinPlan.h"
 #include "shell/ShellLink.h"
 
 #include <cstdint>
@@ -36,44 +35,32 @@ constexpr int kLampLit = 1;
 constexpr int kLampInvite = 2;
 constexpr int kLampActed = 3;
 
-constexpr int kLowestStake = 50;
+constexpr int kLowestStake = kStakes.front();
 
 ShellLink& shell() { return *presentationContext().shell; }
 PlayRecord& record() { return presentationContext().rules->record(); }
 
 void setLamp(int line, int state) { shell().setLamps(state, {line}); }
 
-void setShown(const char* name, int index, bool shown)
-{
-    if (CNode2D* node = findImage(name, index))
-        node->m_visible = shown;
-}
-
-void playSound(const char* sound, int index)
-{
-    if (CAudio* audio = findSound(sound, index))
-        audio->play();
-}
-
 /// Step 1 of the waiting set-up: every button hidden and its lamp off, then Exit offered.
 void hideWaitingButtons()
 {
     setLamp(kBetUpLamp, kLampOff);
-    setShown("BetUpButton", 0, false);
+    showNode(findImage("BetUpButton"), false);
     setLamp(kCancelLamp, kLampOff);
-    setShown("CancelButton", 0, false);
-    setShown("CollectButton", 0, false);
+    showNode(findImage("CancelButton"), false);
+    showNode(findImage("CollectButton"), false);
     for (int reel = 0; reel < kReelCount; ++reel) {
         setLamp(kHoldLamps[reel], kLampOff);
-        setShown("HoldButton", reel, false);
-        setShown("HeldButton", reel, false);
+        showNode(findImage("HoldButton", reel), false);
+        showNode(findImage("HeldButton", reel), false);
     }
     setLamp(kTransferLamp, kLampOff);
-    setShown("TransferButton", 0, false);
+    showNode(findImage("TransferButton"), false);
     setLamp(kStartLamp, kLampOff);
-    setShown("StartButton", 0, false);
+    showNode(findImage("StartButton"), false);
     setLamp(kExitLamp, kLampActed);
-    setShown("ExitButton", 0, true);
+    showNode(findImage("ExitButton"), true);
 }
 
 /// The hold buttons of the coming play; true when any reel is held.
@@ -83,8 +70,8 @@ bool showHoldButtons()
     bool anyHeld = false;
     for (int reel = 0; reel < kReelCount; ++reel) {
         const bool held = spin.held[static_cast<std::size_t>(reel)];
-        setShown("HeldButton", reel, held);
-        setShown("HoldButton", reel, !held);
+        showNode(findImage("HeldButton", reel), held);
+        showNode(findImage("HoldButton", reel), !held);
         anyHeld = anyHeld || held;
     }
     return anyHeld;
@@ -159,7 +146,7 @@ void refreshButtons()
         const int transferable = values.transferable.load();
         if (transferable > 0) {
             setLamp(kTransferLamp, kLampActed);
-            setShown("TransferButton", 0, true);
+            showNode(findImage("TransferButton"), true);
             if (spendable < stake)
                 showMessage(5.0f, "Transfer \xA3%d.%02d", transferable / 100, transferable % 100);
         }
@@ -167,18 +154,18 @@ void refreshButtons()
     bool anyHeld = false;
     if (spendable >= stake) {
         setLamp(kStartLamp, kLampLit);
-        setShown("StartButton", 0, true);
+        showNode(findImage("StartButton"), true);
         if (presentationContext().rules->playStake() == stake && record().spin.holdsEnabled)
             anyHeld = showHoldButtons();
         if (anyHeld) {
             setLamp(kCancelLamp, kLampInvite);
-            setShown("CancelButton", 0, true);
+            showNode(findImage("CancelButton"), true);
         }
     }
     refreshTrail();
     if (spendable >= kLowestStake && !anyHeld) {
         setLamp(kBetUpLamp, kLampActed);
-        setShown("BetUpButton", 0, true);
+        showNode(findImage("BetUpButton"), true);
     }
 }
 
@@ -195,16 +182,15 @@ void startButtons()
         playRecord.spin.held = {};
     }
     if (const int index = stakeIndexOf(playRecord.selectedStake); index >= 0)
-        CMediaLibrary::get().ForEachInGroup(kStakeMedia[static_cast<std::size_t>(index)].panelGroup, groupAction, 0.0f,
-                                            kGroupShow, kEveryGroup);
+        showGroup(kStakeMedia[static_cast<std::size_t>(index)].panelGroup);
     shell().setLamps(kLampOff, {kExitLamp, kCancelLamp, kHoldLamps[0], kHoldLamps[1], kHoldLamps[2], kTransferLamp, kBetUpLamp});
     setLamp(kStartLamp, kLampActed);
-    playSound("Sound#StartButton", 0);
+    playSound(findSound("Sound#StartButton"));
     for (const char* name : {"HoldButton", "HeldButton", "NudgeButton"})
         for (int reel = 0; reel < kReelCount; ++reel)
-            setShown(name, reel, false);
+            showNode(findImage(name, reel), false);
     for (const char* name : {"TransferButton", "ExitButton", "StartButton", "CancelButton", "BetUpButton", "CollectButton"})
-        setShown(name, 0, false);
+        showNode(findImage(name), false);
 }
 
 void holdReel(int reel)
@@ -212,14 +198,14 @@ void holdReel(int reel)
     if (reel < 0 || reel >= kReelCount)
         return;
     alternateLit(false);
-    playSound("Sound#HoldReel", reel);
+    playSound(findSound("Sound#HoldReel", reel));
     record().spin.held[static_cast<std::size_t>(reel)] = true;
     if (!presentationContext().rules->reels().isMoving(reel))
         pulseHeldReel(reel);
-    setShown("HoldButton", reel, false);
-    setShown("HeldButton", reel, true);
-    setShown("CancelButton", 0, true);
-    setShown("BetUpButton", 0, false);
+    showNode(findImage("HoldButton", reel), false);
+    showNode(findImage("HeldButton", reel), true);
+    showNode(findImage("CancelButton"), true);
+    showNode(findImage("BetUpButton"), false);
     setLamp(kCancelLamp, kLampInvite);
     setLamp(kBetUpLamp, kLampOff);
 }
@@ -233,7 +219,7 @@ void cancelHolds()
         held = false;
     }
     if (anyHeld) {
-        playSound("Sound#BombExplode", 0);
+        playSound(findSound("Sound#BombExplode"));
         resetHeldReels();
     }
     refreshButtons();
@@ -242,7 +228,7 @@ void cancelHolds()
 void transfer()
 {
     shell().requestTransfer();
-    playSound("Sound#Torbelle_CashWin", 0);
+    playSound(findSound("Sound#Torbelle_CashWin"));
 }
 
 void* isClicked(const char* name, int index, bool circular, const IntRect* inset, const IntRect* outset, int mode)

@@ -7,6 +7,7 @@
 #include "graphics/CNodeAnimation.h"
 #include "graphics/CText2D.h"
 #include "presentation/PresentationContext.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "shell/ShellLink.h"
 
@@ -162,8 +163,7 @@ void showMessage(float seconds, const char* format, ...)
         clearMessage();
         return;
     }
-    if (CNode2D* node = findImage(kMessageName))
-        node->m_visible = true;
+    showNode(findImage(kMessageName), true);
     state.messageTimer.start(seconds);
 }
 
@@ -171,8 +171,7 @@ void holdMessage()
 {
     GlassState& state = glass();
     state.message[0] = '\0';
-    if (CNode2D* node = findImage(kMessageName))
-        node->m_visible = true;
+    showNode(findImage(kMessageName), true);
     state.messageTimer.start(-1.0f);
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/CNodeAnimation.h"
 #include "media/CMediaLibrary.h"
 #include "presentation/PresentationContext.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/RulesContext.h"
 
@@ -144,8 +145,7 @@ bool nudgeButtonsFrame(CNode2D*)
     if (!context.flags->nudgeButtonDelay.expired())
         return true;
     for (int reel = 0; reel < kReelCount; ++reel)
-        if (CNode2D* button = findImage("NudgeButton", reel))
-            button->m_visible = true;
+        showNode(findImage("NudgeButton", reel), true);
     return false;
 }
 

@@ -2,7 +2,6 @@
 // kick, the whirl of the blurred model, nudges, the bounce and the moment a reel comes to rest.
 #include "presentation/ReelPresentation.h"
 
-#include "audio/CAudio.h"
 #include "engine/CEngine.h"
 #include "engine/DeadlineTimer.h"
 #include "graphics/CNode2D.h"
@@ -14,6 +13,7 @@
 #include "presentation/GroupAction.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/ReelEngine.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TransientObjects.h"
 #include "rules/ReelSet.h"
@@ -162,7 +162,7 @@ std::unique_ptr<CNode3D> loadReelModel(const char* locator, int r)
 {
     auto model = std::make_unique<CNode3D>();
     if (!model->LoadMesh(locator, nullptr, GetPackagePassword(), false)) {
-        logError("Game", "Ln%d,Cannot load the reel model %s for reel %d", __LINE__, locator, r);
+        logError("Game", "Ln%d,Cannot load the reel model %s for reel %d", 165, locator, r);
         return nullptr;
     }
     prepareMaterials(*model);
@@ -268,12 +268,10 @@ void reelAtRest(CNode3D& model, ReelSet& reels, int r)
         countReelStop(record, r, reels.codeAt(r, reels.destinationStop(r)));
     if (model.GetSlot(kSlotStopSounded) != 0 || !context.flags->spinSounds)
         return;
-    if (CAudio* stop = findSound(record.spin.nudgePhase ? "Sound#NudgeReel" : "Sound#ReelStop", r))
-        stop->play();
+    playSound(findSound(record.spin.nudgePhase ? "Sound#NudgeReel" : "Sound#ReelStop", r));
     model.SetSlot(kSlotStopSounded, 1);
     if (!reels.isHeld(r))
-        if (CAudio* spinning = findSound("Sound#ReelSpinning"))
-            spinning->stop();
+        stopSound(findSound("Sound#ReelSpinning"));
 }
 
 /// The start window: the kick backwards, or a drop-in's shake. The reel model's start window
@@ -291,8 +289,7 @@ void stepStarting(Reel& reel, CNode3D& model, const ReelSet& reels, int r)
         return;
     turnTo(model, lineAngle(reels, r));
     if (++reel.dropFrames == kDropSoundFrame)
-        if (CAudio* drop = findSound("Sound#ReelDrop"))
-            drop->play();
+        playSound(findSound("Sound#ReelDrop"));
     if (reel.dropFrames < kDropSoundFrame)
         return;
     const Vec3 at = model.GetPosition();

@@ -10,11 +10,11 @@
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "graphics/CVideoDevice.h"
-#include "media/CMediaLibrary.h"
 #include "media/PackageSettings.h"
 #include "media/TexturePack.h"
 #include "presentation/GroupAction.h"
 #include "presentation/PresentationContext.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TransientObjects.h"
 #include "rules/PlayRecord.h"
@@ -35,8 +35,7 @@ constexpr int kBlastFrames = 15;
 constexpr float kCountUpSeconds = 0.05f;
 constexpr float kCountDownSecondsPerLamp = 0.025f;
 constexpr float kFadeSeconds = 1.5f;
-constexpr int kGroupLimit = 32767;
-constexpr int kHeldLampMoney = 50;   // spendable pence below which the held lamp is left as it is
+constexpr int kHeldLampMoney = kStakes.front();   // below a play's spendable money the held lamp is left as it is
 
 /// What the display shows now (main thread).
 struct TrailView {
@@ -165,14 +164,7 @@ void burnFuse(int lit)
 
 void stopFuse()
 {
-    if (CAudio* bomb = findSound("Sound#BombFuse"))
-        bomb->stop();
-}
-
-void play(const char* name, int index)
-{
-    if (CAudio* sound = findSound(name, index))
-        sound->play();
+    stopSound(findSound("Sound#BombFuse"));
 }
 
 /// An opacity fade to nothing over 1.5 s, then hidden, played by the glass's animation player.
@@ -229,7 +221,7 @@ void showBlastFrame(CNode2D& blast, int frame, int position)
 {
     blast.m_visible = true;
     if (frame == 1)
-        play("Sound#BombExplode", position);
+        playSound(findSound("Sound#BombExplode", position));
     showPackPicture(blast, blastPicture(frame));
     if (const CNode2D* number = lamp(position)) {
         const float dx = static_cast<float>(static_cast<int>(random(96)) - 48);
@@ -308,8 +300,7 @@ void fadeOutNudges()
         fadeOut(*nudges);
     }
     for (int i = 0; i < kNudgeNumbers; ++i)
-        if (CNode2D* number = findImage("Nudges#Numbers", i))
-            number->m_visible = false;
+        showNode(findImage("Nudges#Numbers", i), false);
 }
 
 void showNudgeCounter(const SpinState& spin)
@@ -318,7 +309,7 @@ void showNudgeCounter(const SpinState& spin)
     if (spin.nudgeCount == shown.nudgeCountShown && spin.nudgePhase == shown.nudgePhaseShown)
         return;
     if (!spin.nudgePhase)
-        CMediaLibrary::get().ForEachInGroup("Nudges#Group", groupAction, 0.0f, kGroupReset, kGroupLimit);
+        resetGroup("Nudges#Group");
     else if (spin.nudgeCount <= 0)
         fadeOutNudges();
     else
@@ -354,13 +345,13 @@ void countUp(const TrailState& trail)
     if (shown.shown < kPositions) {
         if (!shown.step.expired())
             return;
-        play("Sound#TrailIncrement", shown.shown);
+        playSound(findSound("Sound#TrailIncrement", shown.shown));
         lightPosition(shown.shown);
         shown.step.start(kCountUpSeconds);
         if (++shown.shown == kPositions)
             makeBlasts();
     } else if (shown.shown < trail.position) {
-        play("Sound#TrailOverspillIncrement", 0);   // the media table has one instance
+        playSound(findSound("Sound#TrailOverspillIncrement"));   // the media table has one instance
         ++shown.shown;
     }
 }
@@ -402,7 +393,7 @@ void showHeldLamp(const TrailState& trail)
         fadeOut(*held);
         return;
     }
-    play("Sound#TrailHeld", 0);
+    playSound(findSound("Sound#TrailHeld"));
     held->m_blinkPeriod = 0.2f;
     held->m_opacity = 0.0f;
     held->AddAnimation(CreateAnimation(kAnimShow, 1.0f));   // ends the blinking, leaves it lit
@@ -446,21 +437,17 @@ void refreshTrail()
     PresentationContext& context = presentationContext();
     const PlayRecord& current = context.rules->record();
     CNode2D* held = findImage("Trail#Held");
-    if (held)
-        held->RemoveAnimation(nullptr);
+    clearAnimations(held);
     const bool stakeChanged = context.rules->playStake() != current.selectedStake;
-    if (held)
-        held->m_visible = !stakeChanged && current.trail.heldCount > 0;
+    showNode(held, !stakeChanged && current.trail.heldCount > 0);
     for (int i = 0; i < kPositions; ++i) {
         if (!stakeChanged && i < current.trail.position) {
-            if (CNode2D* number = lamp(i))
-                number->m_visible = true;
+            showNode(lamp(i), true);
             if (CNode2D* spark = fuse(i))
                 spark->m_frameFunction = sparkFrame;
             continue;
         }
-        if (CNode2D* number = lamp(i))
-            number->m_visible = false;
+        showNode(lamp(i), false);
         stripSpark(i);
     }
 }

@@ -1,13 +1,10 @@
 // The win plan panel of the selected stake, and the rules' calls into the screen.
 #include "presentation/WinPlanPanel.h"
 
-#include "audio/CAudio.h"
-#include "graphics/CNode2D.h"
-#include "media/CMediaLibrary.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
-#include "presentation/GroupAction.h"
 #include "presentation/PresentationContext.h"
+#include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/RulesContext.h"
 #include "rules/WinPlan.h"
@@ -17,9 +14,11 @@ namespace {
 void showPanel(const StakeMedia& panel, bool shown)
 {
     for (const char* name : {panel.background, panel.badge})
-        if (CNode2D* node = findImage(name))
-            node->m_visible = shown;
-    CMediaLibrary::get().ForEachInGroup(panel.panelGroup, groupAction, 0.0f, shown ? kGroupShow : kGroupHide, kEveryGroup);
+        showNode(findImage(name), shown);
+    if (shown)
+        showGroup(panel.panelGroup);
+    else
+        hideGroup(panel.panelGroup);
 }
 
 } // namespace
@@ -52,6 +51,5 @@ void CGamePresentation::announceHoldOffer(const char* message)
 {
     showMessage(2.0f, "%s", message);
     pulseMessage(1.5f);
-    if (CAudio* sound = findSound("Sound#Torbelle_End"))
-        sound->play();
+    playSound(findSound("Sound#Torbelle_End"));
 }

@@ -1,6 +1,5 @@
-// torbelle: the game program. The entry point stands in for the application object: it runs
-// the engine start, which runs everything else, and ends the process with the run's end as its
-// exit status.
+// torbelle: the game program. The entry point is the application object: it runs the engine
+// start, which runs everything else, and ends the process with the run's end as its exit status.
 #include "app/EngineStart.h"
 #include "app/GameArguments.h"
 #include "engine/CEngine.h"

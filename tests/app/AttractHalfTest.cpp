@@ -1,8 +1,8 @@
 // The attract half through its frame step on the manual clock, headless over the lamp pictures:
 // the hand-over rule, the chases in live mode, the held chases while there is credit or outside
 // live mode, free play, Exit, the inactivity guard and the tidy-up before a play.
-#include "AllocationCounter.h"
 #include "AttractTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "app/AttractChasers.h"
 
@@ -44,6 +44,20 @@ TEST_F(AttractHalfTest, ReturnsAtOnceWithMoneyToPlay)
             EXPECT_EQ(link().lampState(line), 0) << "lamp line " << line;
         EXPECT_FALSE(m_game->record().trail.displayFlag);
     }
+}
+
+// A figure below zero is no money: attract runs, as the in-credit half would not take it either
+// (the two would otherwise hand over to each other every frame).
+TEST_F(AttractHalfTest, FiguresBelowZeroAreNoMoneyToPlay)
+{
+    startGame("live", { .collectable = -20, .transferable = -30 });
+    ASSERT_EQ(link().values().collectable.load(), -20);
+    EXPECT_TRUE(m_half->begin());
+    EXPECT_TRUE(frame());
+    m_half->end();
+    InCreditHalf inCredit(*m_game);
+    EXPECT_FALSE(inCredit.begin());
+    inCredit.end();
 }
 
 // Live mode without money: the three groups chase from the first frame. The trail darkens

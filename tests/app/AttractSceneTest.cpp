@@ -3,37 +3,21 @@
 // in live mode the lamps chase (kept as a screenshot of the lamp rows laid out side by side).
 #include "AttractTestSupport.h"
 
-#include "app/GameMediaTable.h"
-
 #include "graphics/CText2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
-#include "media/PackageSettings.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/NodePicture.h"
+#include "tests/support/PackageScene.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <iterator>
-#include <string_view>
+#include <string>
 #include <vector>
 
 using namespace attracttest;
 
 namespace {
-
-/// The rows of the game's media table that attract works on, ended by a null row.
-std::vector<MediaDescription> attractRows()
-{
-    const std::string_view names[] = { "Glass#Message", "Glass#FontNo1", "Nudges#Nudges", "Nudges#Numbers",
-                                       "Trail#Numbers", "Winplan100#Symbols", "ExitButton" };
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            rows.push_back(row);
-    rows.push_back(MediaDescription{});
-    return rows;
-}
 
 /// The lamp rows one above the other across a 1024 x 768 window, to be seen in a screenshot.
 void layOutLamps()
@@ -52,26 +36,11 @@ void layOutLamps()
 
 void saveScreenshot(const char* name)
 {
-    const std::filesystem::path folder = std::filesystem::path(TORBELLE_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
     CVideoDevice::get().setFrameCapture(true);
     CVideoDevice::get().BeginFrame();
     CVideoDevice::get().RenderFrame();
-    EXPECT_TRUE(CVideoDevice::get().saveScreenshot((folder / (std::string(name) + ".png")).string()));
+    EXPECT_TRUE(CVideoDevice::get().saveScreenshot((scenetest::outputFolder("screenshots") / (std::string(name) + ".png")).string()));
     CVideoDevice::get().setFrameCapture(false);
-}
-
-std::vector<std::uint32_t> pixelsOf(CNode2D& node)
-{
-    int pitch = 0;
-    const std::uint32_t* pixels = node.Lock(&pitch);
-    std::vector<std::uint32_t> copy;
-    if (!pixels)
-        return copy;
-    for (int y = 0; y < node.m_pictureHeight; ++y)
-        copy.insert(copy.end(), pixels + y * pitch / 4, pixels + y * pitch / 4 + node.m_pictureWidth);
-    node.Unlock();
-    return copy;
 }
 
 class AttractSceneTest : public ::testing::Test {
@@ -80,16 +49,13 @@ protected:
     {
         if (!CX11Window::isDisplayAvailable())
             GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
-        const std::string package = std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz";
-        ASSERT_TRUE(std::filesystem::exists(package)) << package << " is made by the default build";
-        CEngine::get().setQuit(false);
         CClock::setManual(true);
-        const IntRect rect{0, 0, 1024, 768};
-        ASSERT_TRUE(CVideoDevice::get().Create(kDeviceOpenGL, 1024, 768, 32, false, 0, false, false, false, &rect));
-        SetPackageName(package.c_str());
-        SetPackagePassword(defaultPackagePassword().c_str());
+        // One screen's worth, drawn 1:1: the lamp rows are laid out across it.
+        ASSERT_TRUE(m_scene.open({ .width = 1024, .height = 768, .logicalWidth = 1024, .logicalHeight = 768, .audio = false }))
+            << m_scene.failure();
         CMediaLibrary::get().setFactory(&m_factory);
-        m_rows = attractRows();
+        m_rows = scenetest::gameMediaRows({ "Glass#Message", "Glass#FontNo1", "Nudges#Nudges", "Nudges#Numbers",
+                                            "Trail#Numbers", "Winplan100#Symbols", "ExitButton" });
         ASSERT_EQ(CMediaLibrary::get().Load(m_rows.data(), false), 24);
         layOutLamps();
     }
@@ -106,12 +72,11 @@ protected:
         m_shell.reset();
         CMediaLibrary::get().UnloadAll();
         CMediaLibrary::get().setFactory(nullptr);
-        CVideoDevice::get().Close();
-        SetPackageName(nullptr);
-        SetPackagePassword(nullptr);
+        m_scene.close();
         CClock::setManual(false);
     }
 
+    scenetest::PackageScene m_scene;
     CGraphicsMediaFactory m_factory;
     std::vector<MediaDescription> m_rows;   // the library points into them
     std::unique_ptr<ScriptedShell> m_shell;
@@ -146,20 +111,20 @@ TEST_F(AttractSceneTest, DemoModeTextStaysOnTheGlass)
     EXPECT_EQ(font->m_spareInts[2], 2);
     EXPECT_LE(glass->m_pictureWidth, 333 + 1);
     EXPECT_LE(glass->m_pictureHeight, 58 + 1);
-    const std::vector<std::uint32_t> painted = pixelsOf(*glass);
-    ASSERT_FALSE(painted.empty());
+    const scenetest::Picture painted = scenetest::pictureOf(*glass);
+    ASSERT_FALSE(painted.pixels.empty());
 
     // The same text in the same style, painted by hand, gives the same picture.
     CNode2D reference;
     PaintIntoNode(font, &reference, 333, 58, "%s", "demo");
-    EXPECT_EQ(pixelsOf(reference), painted);
+    EXPECT_EQ(scenetest::pictureOf(reference), painted);
 
     for (int f = 0; f < 100; ++f) {
         CClock::advanceMs(40);
         ASSERT_TRUE(m_half->stepFrame());
     }
     EXPECT_TRUE(glass->m_visible);
-    EXPECT_EQ(pixelsOf(*glass), painted);
+    EXPECT_EQ(scenetest::pictureOf(*glass), painted);
     saveScreenshot("attract-demo-mode");
 }
 

@@ -14,19 +14,21 @@
 #include "settings/CGameSettings.h"
 #include "shell/ShellFraming.h"
 #include "shell/ShellLink.h"
+#include "tests/shell/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace attracttest {
+
+/// The longest real-time wait for the link thread to hand over what a test awaits.
+inline constexpr int kLinkWaitMs = 3000;
 
 /// The shell's money figures, in pence.
 struct Figures {
@@ -57,7 +59,7 @@ public:
         auto link = ShellLink::create(0, 16, 16);
         link->setResponder([this](char* buffer, std::size_t capacity) { return respond(buffer, capacity); });
         EXPECT_TRUE(link->initialise({ "ver=1.2" }));
-        EXPECT_TRUE(eventually([&] { return link->modeIs(m_mode.c_str()); }));
+        EXPECT_TRUE(eventually([&] { return link->modeIs(m_mode.c_str()); }, kLinkWaitMs));
         return link;
     }
 
@@ -97,17 +99,6 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_pending.empty();
-    }
-
-    template <typename Predicate>
-    static bool eventually(Predicate predicate, int timeoutMs = 3000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 2) {
-            if (predicate())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return predicate();
     }
 
 private:
@@ -242,7 +233,7 @@ protected:
     ShellLink& link() { return m_game->shell(); }
     /// Waits (real time, bounded) until the link thread has handed over what the test awaits.
     template <typename Predicate>
-    static bool linkShows(Predicate predicate) { return ScriptedShell::eventually(predicate); }
+    static bool linkShows(Predicate predicate) { return eventually(predicate, kLinkWaitMs); }
 
     CGraphicsMediaFactory m_factory;
     std::unique_ptr<ScriptedShell> m_shell;   // outlives the link it serves

@@ -3,67 +3,37 @@
 // by the video device. Screenshots of each feature go to the build folder.
 #include "tests/app/FeatureTestSupport.h"
 
-#include "app/GameLocators.h"
-#include "app/GameMediaTable.h"
-#include "audio/AudioDevice.h"
-#include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
-#include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/PackageScene.h"
 #include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <iterator>
-#include <set>
 #include <string>
-#include <unistd.h>
 
 using namespace featuretest;
 using playtest::PlayHarness;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kStart = 7;
-
-fs::path outputFolder()
-{
-    const fs::path folder = fs::path(TORBELLE_BINARY_DIR) / "feature-test-output";
-    fs::create_directories(folder);
-    return folder;
-}
 
 /// The rows of the two screens' glass, the two features and their sounds, in table order.
 std::vector<MediaDescription> sceneRows()
 {
-    const std::set<std::string> glass = {
+    return scenetest::gameMediaRows({
         "Glass#Background", "TorbelleGlass#1", "TorbelleGlass#2", "Glass#Bank", "Glass#Credit", "Glass#Message",
-        "Glass#FontNo1", "Glass#PopPanel",
-    };
-    const std::vector<MediaDescription> features = featureRows();
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable) {
-        if (row.name == nullptr)
-            continue;
-        const bool feature = std::any_of(features.begin(), features.end(),
-                                         [&](const MediaDescription& f) { return f.name && std::strcmp(f.name, row.name) == 0; });
-        const bool sound = std::strncmp(row.name, "Sound#CashGrab", 14) == 0 || std::strncmp(row.name, "Sound#LootShoot", 15) == 0
-                           || std::strcmp(row.name, "Sound#Tinkg") == 0 || std::strcmp(row.name, "Sound#Torbelle_CashWin") == 0
-                           || std::strcmp(row.name, "Sound#CashRegister") == 0;
-        if (feature || sound || glass.count(row.name))
-            rows.push_back(row);
-    }
-    rows.push_back(MediaDescription{});
-    return rows;
+        "Glass#FontNo1", "Glass#PopPanel", "CashGrab#Title", "CashGrab#Polo", "CashGrab#WheelItems", "Generic#WellDone",
+        "Video#Display", "£2Coin#Flat", "LootShoot#Title", "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt",
+        "Sound#CashGrab*", "Sound#LootShoot*", "Sound#Tinkg", "Sound#Torbelle_CashWin", "Sound#CashRegister",
+    });
 }
 
 CNode2D* place(const char* name, int index, float x, float y, int xAnchor, int yAnchor, bool shown, int layer)
@@ -87,27 +57,8 @@ protected:
     {
         if (!CX11Window::isDisplayAvailable())
             GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
-        const std::string package = std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz";
-        ASSERT_TRUE(fs::exists(package)) << package << " is made by the default build";
-        // An empty working folder, so that only the package answers.
-        m_previousFolder = fs::current_path();
-        m_scratch = fs::temp_directory_path() / ("feature-scene-test-" + std::to_string(::getpid()));
-        fs::create_directories(m_scratch);
-        fs::current_path(m_scratch);
-        // The engine names package members relative to its working folder, which it took
-        // from the first test of this process otherwise.
-        CEngine::get().refreshWorkingFolder();
-        CEngine::get().setQuit(false);
-        CVideoDevice& device = CVideoDevice::get();
-        device.setDeskMode(true, 512, 768);
-        const IntRect rect{ 0, 0, 1024, 1536 };
-        ASSERT_TRUE(device.Create(kDeviceOpenGL, 1024, 1536, 32, false, 0, false, false, false, &rect));
-        device.SetLogicalSize(1024, 1536);
-        device.m_activeLayer = 1;
-        device.setFrameCapture(true);
-        ASSERT_TRUE(AudioDevice::get().open(2));
-        SetPackageName(package.c_str());
-        SetPackagePassword(defaultPackagePassword().c_str());
+        ASSERT_TRUE(m_scene.open()) << m_scene.failure();
+        CVideoDevice::get().setFrameCapture(true);
         CMediaLibrary::get().setFactory(&m_factory);
         ASSERT_GT(CMediaLibrary::get().Load(m_rows.data(), false), 0);
         m_loaded = true;
@@ -119,24 +70,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_previousFolder.empty())
-            return;
         m_harness.reset();
         if (m_loaded)
             CMediaLibrary::get().UnloadAll();
         CMediaLibrary::get().setFactory(nullptr);
-        AudioDevice::get().close();
-        CVideoDevice& device = CVideoDevice::get();
-        device.setFrameCapture(false);
-        device.Close();
-        device.setDeskMode(false);
-        device.SetLogicalSize(0, 0);
-        SetPackageName(nullptr);
-        SetPackagePassword(nullptr);
-        CEngine::get().setQuit(false);
-        fs::current_path(m_previousFolder);
-        CEngine::get().refreshWorkingFolder();
-        fs::remove_all(m_scratch);
+        m_scene.close();
     }
 
     /// The glass and the features' objects where the scene set-up puts them, in its order.
@@ -195,7 +133,7 @@ protected:
     }
     void screenshot(const std::string& name)
     {
-        const fs::path path = outputFolder() / (name + ".png");
+        const std::filesystem::path path = scenetest::outputFolder("feature-test-output") / (name + ".png");
         EXPECT_TRUE(CVideoDevice::get().saveScreenshot(path.string())) << path;
     }
     bool playIntoFeature(FeatureKind kind, int prize)
@@ -206,7 +144,7 @@ protected:
         tapStart();
         if (!frameUntil([&] { return harness().state() == PlayState::FeatureAward; }, 20.0))
             return false;
-        seedForOnePart();
+        seedForOnePart(harness(), prize);
         const PlayState wanted = kind == FeatureKind::DodeVudu ? PlayState::CashGrab : PlayState::LootShoot;
         return frameUntil([&] { return harness().state() == wanted; }, 20.0);
     }
@@ -215,12 +153,11 @@ protected:
     const LootShootState& grid() { return harness().machine().lootShoot(); }
 
 private:
+    scenetest::PackageScene m_scene;
     std::vector<MediaDescription> m_rows = sceneRows();
     CSoundVideoFactory m_soundsAndVideos;
     CGraphicsMediaFactory m_factory{ &m_soundsAndVideos };
     std::unique_ptr<PlayHarness> m_harness;
-    fs::path m_previousFolder;
-    fs::path m_scratch;
     bool m_loaded = false;
 };
 

@@ -3,8 +3,8 @@
 // the video device runs after drawing are counted with the frame.
 #include "tests/app/FeatureTestSupport.h"
 
-#include "AllocationCounter.h"
 #include "engine/CClock.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

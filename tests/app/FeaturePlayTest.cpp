@@ -4,7 +4,6 @@
 // test needs a particular one, by seeding the engine's generator as the feature begins.
 #include "tests/app/PlayHarness.h"
 
-#include "AllocationCounter.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
@@ -16,6 +15,7 @@
 #include "rules/TorbelleBoard.h"
 #include "rules/TorbellePlan.h"
 #include "rules/TrailRules.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,25 +36,6 @@ constexpr int kStart = 7;
 constexpr int kTorbelle = static_cast<int>(FeatureKind::TorbelleBonus);
 constexpr std::array<int, kReelCount> kHoldLines{ 3, 4, 5 };
 constexpr double kFrame = PlayHarness::kFrameMs / 1000.0;
-
-void setSeed(std::uint32_t seed)
-{
-    CEngine::get().getRandom().setSeed(seed);
-}
-
-// Seeds the engine's generator so that its next draws make fits() true: fits makes the draws
-// the game is about to make, from the seed tried.
-void seedSoThat(const std::function<bool()>& fits)
-{
-    for (std::uint32_t seed = 1; seed < 1000000; ++seed) {
-        setSeed(seed);
-        if (fits()) {
-            setSeed(seed);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no seed gives those draws";
-}
 
 double now()
 {

@@ -5,11 +5,8 @@
 // each new name of the trail bonus into a picture of its own size, which is the glass's concern).
 #include "tests/app/PlayHarness.h"
 
-#include "AllocationCounter.h"
 #include "app/FeatureVideo.h"
-#include "app/GameMediaTable.h"
 #include "app/VideoDisplay.h"
-#include "audio/AudioDevice.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CGraphicsMediaFactory.h"
@@ -18,7 +15,6 @@
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
 #include "media/CMediaLibrary.h"
-#include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
 #include "rules/FeatureSplit.h"
@@ -27,17 +23,16 @@
 #include "rules/TorbelleBoard.h"
 #include "rules/TorbellePlan.h"
 #include "rules/TrailRules.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/PackageScene.h"
 #include "video/CSoundVideoFactory.h"
 #include "video/CVideoClip.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string_view>
-#include <unistd.h>
 
 using namespace playtest;
 using AwardStep = FeatureAwardState::Step;
@@ -45,8 +40,6 @@ using BonusStep = TorbelleBonusState::Step;
 using TrailStep = TrailBonusState::Step;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kStart = 7;
 constexpr int kTorbelle = static_cast<int>(FeatureKind::TorbelleBonus);
@@ -56,7 +49,7 @@ constexpr int kTopLayer = 30;
 // The rows of the game's media table the features work with, ended by a null row.
 std::vector<MediaDescription> featureRows()
 {
-    const std::string_view names[] = {
+    return scenetest::gameMediaRows({
         "Glass#Background", "TorbelleGlass#1", "TorbelleGlass#2", "Glass#Bank", "Glass#Credit", "Glass#Message",
         "Glass#FontNo1", "Glass#PopPanel", "Trail#Held", "Trail#Numbers", "GamePlayTitle", "YouHaveWon#Figures",
         "LootShoot#£2", "£1Coin#Flat", "StartButton", "Video#Display", "Video#Control", "Sound#YouHaveWon",
@@ -64,13 +57,7 @@ std::vector<MediaDescription> featureRows()
         "Sound#Torbelle_CashWin", "Sound#Torbelle_Arrow", "Sound#Torbelle_End", "Sound#Torbelle_Spin",
         "Sound#Torbelle_SpinStopping", "Sound#Torbelle_PressStart", "Sound#ReelGambleLose",
         "Sound#TrailBonusPickNoise", "Sound#TrailBonusSelectNoise",
-    };
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            rows.push_back(row);
-    rows.push_back(MediaDescription{});
-    return rows;
+    });
 }
 
 CNode2D* place(const char* name, int index, float x, float y, int layer, bool shown)
@@ -140,27 +127,11 @@ int inkBottomOf(const char* locator)
 
 class FeatureSceneTest : public ::testing::Test {
 protected:
-    static constexpr int kWindowWidth = 512, kWindowHeight = 768;
-
     static void SetUpTestSuite()
     {
-        if (!CX11Window::isDisplayAvailable() || !fs::exists(packagePath()))
-            return;
-        s_previousFolder = fs::current_path();
-        s_scratch = fs::temp_directory_path() / ("feature-scene-test-" + std::to_string(::getpid()));
-        fs::create_directories(s_scratch);
-        fs::current_path(s_scratch);   // only the package answers
         CClock::setManual(true);
-        CVideoDevice& device = CVideoDevice::get();
-        device.setDeskMode(true, kWindowWidth, kWindowHeight);
-        const IntRect rect{ 0, 0, 1024, 1536 };
-        if (!device.Create(kDeviceOpenGL, 1024, 1536, 32, false, 0, false, false, false, &rect))
+        if (!s_scene.open())
             return;
-        device.SetLogicalSize(1024, 1536);
-        device.m_activeLayer = kBackLayer;
-        AudioDevice::get().open(2);
-        SetPackageName(packagePath().c_str());
-        SetPackagePassword(defaultPackagePassword().c_str());
         CMediaLibrary::get().setFactory(&s_factory);
         s_rows = featureRows();
         s_ready = CMediaLibrary::get().Load(s_rows.data(), false) > 0;
@@ -170,18 +141,11 @@ protected:
 
     static void TearDownTestSuite()
     {
-        if (s_previousFolder.empty())
+        if (!s_scene.isOpen())
             return;
         CMediaLibrary::get().UnloadAll();
         CMediaLibrary::get().setFactory(nullptr);
-        AudioDevice::get().close();
-        CVideoDevice::get().Close();
-        CVideoDevice::get().setDeskMode(false);
-        CVideoDevice::get().SetLogicalSize(0, 0);
-        SetPackageName(nullptr);
-        SetPackagePassword(nullptr);
-        fs::current_path(s_previousFolder);
-        fs::remove_all(s_scratch);
+        s_scene.close();
     }
 
     void SetUp() override
@@ -195,8 +159,6 @@ protected:
     }
 
     void TearDown() override { m_harness.reset(); }
-
-    static std::string packagePath() { return std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz"; }
 
     // The main cycle's frame: begin, one step of the play, draw, clear the input edges.
     bool frame()
@@ -234,11 +196,9 @@ protected:
 
     void screenshot(const std::string& name)
     {
-        const fs::path folder = fs::path(TORBELLE_BINARY_DIR) / "screenshots" / "features";
-        fs::create_directories(folder);
         CVideoDevice::get().setFrameCapture(true);
         frame();
-        EXPECT_TRUE(CVideoDevice::get().saveScreenshot((folder / (name + ".png")).string()));
+        EXPECT_TRUE(CVideoDevice::get().saveScreenshot((scenetest::outputFolder("screenshots/features") / (name + ".png")).string()));
         CVideoDevice::get().setFrameCapture(false);
     }
 
@@ -264,19 +224,13 @@ protected:
         m_harness->record().offers.trailWinHold = TrailOffer{ true, kTorbelle, prize };
         tap(kStart);
         ASSERT_TRUE(runUntil([&] { return state() == PlayState::FeatureAward; }, 20.0));
-        for (std::uint32_t seed = 1;; ++seed) {
-            CEngine::get().getRandom().setSeed(seed);
-            if (splitFeaturePrize(prize, m_harness->game().rules()).repeats == repeats) {
-                CEngine::get().getRandom().setSeed(seed);
-                break;
-            }
-        }
+        seedSoThat([&] { return splitFeaturePrize(prize, m_harness->game().rules()).repeats == repeats; });
     }
 
     std::unique_ptr<PlayHarness> m_harness;
 
     static inline bool s_ready = false;
-    static inline fs::path s_previousFolder, s_scratch;
+    static inline scenetest::PackageScene s_scene;
     static inline std::vector<MediaDescription> s_rows;
     static inline CSoundVideoFactory s_soundsAndVideos;
     static inline CGraphicsMediaFactory s_factory{ &s_soundsAndVideos };
@@ -359,15 +313,11 @@ TEST_F(FeatureSceneTest, TheTorbelleBoardSpinsBlastsAndPaysCoinsIntoTheBank)
                 return true;
         return false;
     };
-    for (std::uint32_t seed = 1;; ++seed) {
-        CEngine::get().getRandom().setSeed(seed);
+    seedSoThat([&] {
         const TorbellePlan plan = planTorbelle(kPlan, m_harness->game().rules().jackpotValue(),
                                                m_harness->game().game().lastTorbelleScript, m_harness->game().rules());
-        if (movesIn(torbelleScripts()[static_cast<std::size_t>(plan.script)])) {
-            CEngine::get().getRandom().setSeed(seed);
-            break;
-        }
-    }
+        return movesIn(torbelleScripts()[static_cast<std::size_t>(plan.script)]);
+    });
     ASSERT_TRUE(runUntil([&] { return torbelle().bonusStep() == BonusStep::Spin; }, 5.0));
     CVideoClip* clip = displayClip(findImage("Video#Display"));
     ASSERT_NE(clip, nullptr);
@@ -427,13 +377,7 @@ TEST_F(FeatureSceneTest, TheTrailBonusCyclesItsNamesAndRunsTheTrailLamps)
     tap(kStart);
     ASSERT_TRUE(runUntil([&] { return state() == PlayState::TrailBonus; }, 10.0));
     const TrailNumbersInView inView = trailNumbersInView(harness.game().reels());
-    for (std::uint32_t seed = 1;; ++seed) {
-        CEngine::get().getRandom().setSeed(seed);
-        if (pickTrailBonus(false, inView, harness.game().rules()).option == static_cast<int>(TrailBonusOption::Selector)) {
-            CEngine::get().getRandom().setSeed(seed);
-            break;
-        }
-    }
+    seedSoThat([&] { return pickTrailBonus(false, inView, harness.game().rules()).option == static_cast<int>(TrailBonusOption::Selector); });
     runUntil([] { return false; }, 1.0);
     EXPECT_TRUE(findImage("StartButton")->m_visible);
     screenshot("trail-bonus-names");

@@ -1,19 +1,15 @@
 // Helpers of the feature tests.
 #include "tests/app/FeatureTestSupport.h"
 
-#include "app/GameMediaTable.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "graphics/CNode2D.h"
-#include "journal/CJournal.h"
 #include "media/CMediaLibrary.h"
+#include "rules/FeatureSplit.h"
 #include "rules/FeatureTables.h"
+#include "tests/support/GameMediaRows.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <iterator>
-#include <string_view>
 
 namespace featuretest {
 
@@ -25,16 +21,10 @@ constexpr int kStart = 7;
 
 std::vector<MediaDescription> featureRows()
 {
-    const std::string_view names[] = {
+    return scenetest::gameMediaRows({
         "CashGrab#Title", "CashGrab#Polo", "CashGrab#WheelItems", "Generic#WellDone", "Video#Display",
         "£2Coin#Flat", "LootShoot#Title", "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt", "Glass#Bank",
-    };
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            rows.push_back(row);
-    rows.push_back(MediaDescription{});
-    return rows;
+    });
 }
 
 FeatureNodes::FeatureNodes(const std::vector<MediaDescription>& rows)
@@ -89,17 +79,15 @@ bool playIntoFeature(playtest::PlayHarness& harness, FeatureKind kind, int prize
     tapStart(harness);
     if (!runUntil(harness, [&] { return harness.state() == PlayState::FeatureAward; }, 20.0))
         return false;
-    seedForOnePart();
+    seedForOnePart(harness, prize);
     const PlayState wanted = kind == FeatureKind::DodeVudu ? PlayState::CashGrab : PlayState::LootShoot;
     return runUntil(harness, [&] { return harness.state() == wanted; }, 20.0);
 }
 
-void seedForOnePart()
+void seedForOnePart(playtest::PlayHarness& harness, int prize)
 {
-    std::uint32_t seed = CEngine::get().getRandom().getState();
-    while (CRandom(seed).random(kMaxRepeats + 1) != 0)
-        ++seed;
-    CEngine::get().getRandom().setSeed(seed);
+    playtest::seedSoThat([&] { return splitFeaturePrize(prize, harness.game().rules()).repeats == 0; },
+                         CEngine::get().getRandom().getState());
 }
 
 void tapStart(playtest::PlayHarness& harness)
@@ -109,11 +97,6 @@ void tapStart(playtest::PlayHarness& harness)
     runNodeFunctions();
     harness.frame();
     runNodeFunctions();
-}
-
-long meter(const char* element, const char* entry)
-{
-    return CJournal::get().value(element, entry);
 }
 
 } // namespace featuretest

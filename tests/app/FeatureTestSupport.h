@@ -43,13 +43,14 @@ bool runUntil(playtest::PlayHarness& harness, const std::function<bool()>& done,
 /// From Idle: the armed feature's play is started and run until the feature's state.
 bool playIntoFeature(playtest::PlayHarness& harness, FeatureKind kind, int prize);
 
-/// A tap of Start followed by its frame's node functions.
-/// Seeds the engine's generator so that a feature award entered just now draws no repeats and
-/// plays its whole prize as one part (the seed moves on from the generator's state).
-void seedForOnePart();
+/// Seeds the engine's generator so that a feature award entered just now, for that prize, draws
+/// no repeats and plays its whole prize as one part. The seed moves on from the generator's
+/// state, so plays seeded one after another draw differently.
+void seedForOnePart(playtest::PlayHarness& harness, int prize);
 
+/// A tap of Start followed by its frame's node functions.
 void tapStart(playtest::PlayHarness& harness);
 
-long meter(const char* element, const char* entry = nullptr);
+using playtest::meter;
 
 } // namespace featuretest

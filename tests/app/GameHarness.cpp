@@ -41,11 +41,6 @@ std::string errorLog(const std::string& varsFolder)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-long walletField(const std::string& json, const char* name)
-{
-    return cabinettest::numberIn(json, name);
-}
-
 } // namespace
 
 GameHarness& GameHarness::instance()
@@ -223,9 +218,7 @@ void GameHarness::refund()
 
 Wallet GameHarness::wallet()
 {
-    const std::string json = ask("wallet");
-    return {walletField(json, "credit"), walletField(json, "bank"), walletField(json, "spendable"),
-            walletField(json, "collectable"), walletField(json, "transferable")};
+    return apptest::walletOf(ask("wallet"));
 }
 
 int GameHarness::cabinetLamp(int line)

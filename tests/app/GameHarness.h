@@ -16,6 +16,7 @@
 
 #include "app/GameContext.h"
 #include "app/MainCycle.h"
+#include "tests/app/CabinetWallet.h"
 
 #include <functional>
 #include <memory>
@@ -29,10 +30,7 @@ class CX11WindowSystem;
 
 namespace gametest {
 
-/// The cabinet's wallet, in pence.
-struct Wallet {
-    long credit = 0, bank = 0, spendable = 0, collectable = 0, transferable = 0;
-};
+using apptest::Wallet;
 
 class GameHarness {
 public:

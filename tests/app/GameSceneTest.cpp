@@ -196,3 +196,33 @@ TEST_F(GameSceneTest, VideoDisplayStartsStopsAndSizesItsPictureBySlots)
     display->SetSlot(kVideoStopSlot, 1);
     videoDisplayFrame(display);
 }
+
+// Another owner of the display (the Torbelle board) may give it another picture: the frames that
+// follow go into the picture the display has then, never into the one it had when its clip
+// started, which is gone.
+TEST_F(GameSceneTest, VideoDisplayCopiesFramesIntoThePictureItHasNow)
+{
+    CNode2D* display = findImage("Video#Display");
+    ASSERT_NE(display, nullptr);
+    display->SetSlot(kVideoStartSlot, reinterpret_cast<std::intptr_t>(GameLocators::kYouHaveWonClip));
+    videoDisplayFrame(display);
+    // A texture pack picture with a transparent edge, from the engine's cache: nothing new is
+    // made in the place of the blank picture the clip's start gave the display.
+    ASSERT_TRUE(display->SetImage(GameLocators::kStar, nullptr));
+    int pitch = 0;
+    const std::uint32_t* before = display->Lock(&pitch);
+    ASSERT_NE(before, nullptr);
+    const std::uint32_t cornerBefore = before[0];
+    display->Unlock();
+    ASSERT_LT(cornerBefore >> 24, 0xFFu) << "the star's corner is see-through";
+
+    harness().runFrames(3);
+    const std::uint32_t* after = display->Lock(&pitch);
+    ASSERT_NE(after, nullptr);
+    const std::uint32_t cornerAfter = after[0];
+    display->Unlock();
+    EXPECT_EQ(cornerAfter >> 24, 0xFFu) << "the clip's frames are copied into the new picture, opaque";
+
+    display->SetSlot(kVideoStopSlot, 1);
+    videoDisplayFrame(display);
+}

@@ -1,6 +1,6 @@
 // The steady frames of the play allocate nothing: waiting in Idle and watching the reels spin.
-#include "tests/app/AllocationCounter.h"
 #include "tests/app/PlayHarness.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/CClock.h"
 

@@ -15,8 +15,6 @@ namespace playtest {
 
 namespace {
 
-using cabinettest::numberIn;
-
 std::filesystem::path scratchFolder()
 {
     // Every play saves its state durably; a memory file system keeps that quick.
@@ -151,9 +149,7 @@ void PlayHarness::insertCoins(int pence)
 
 Wallet PlayHarness::wallet()
 {
-    const std::string text = m_cabinet.ask("wallet");
-    return Wallet{ numberIn(text, "credit"), numberIn(text, "bank"), numberIn(text, "spendable"),
-                   numberIn(text, "collectable"), numberIn(text, "transferable") };
+    return apptest::walletOf(m_cabinet.ask("wallet"));
 }
 
 void PlayHarness::armNothing()
@@ -201,6 +197,19 @@ std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws)
     }
     ADD_FAILURE() << "no seed gives those draws";
     return 1;
+}
+
+void seedSoThat(const std::function<bool()>& fits, std::uint32_t firstSeed)
+{
+    CRandom& random = CEngine::get().getRandom();
+    for (std::uint32_t seed = firstSeed; seed - firstSeed < 1000000; ++seed) {
+        random.setSeed(seed);
+        if (fits()) {
+            random.setSeed(seed);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no seed gives those draws";
 }
 
 } // namespace playtest

@@ -6,6 +6,7 @@
 #include "app/GameContext.h"
 #include "app/MainCycleHalves.h"
 #include "app/PlayMachine.h"
+#include "tests/app/CabinetWallet.h"
 #include "tests/tools/CabinetProcess.h"
 
 #include <filesystem>
@@ -16,14 +17,7 @@
 
 namespace playtest {
 
-/// The cabinet's wallet as its "wallet" command reports it, in pence.
-struct Wallet {
-    long credit = 0;
-    long bank = 0;
-    long spendable = 0;
-    long collectable = 0;
-    long transferable = 0;
-};
+using apptest::Wallet;
 
 struct HarnessOptions {
     std::vector<std::string> cabinetArguments{ "--rtp", "78" };
@@ -93,7 +87,7 @@ private:
     std::int32_t m_syncedRequestId = -1;   // the link's next request id when it was last in step
 };
 
-/// A harness standing in Idle, ready for its first play.
+/// A harness in Idle, ready for its first play.
 struct IdleHarness : PlayHarness {
     explicit IdleHarness(const HarnessOptions& options = {});
 };
@@ -103,5 +97,8 @@ long meter(const char* element, const char* entry = nullptr);
 
 /// A seed for the engine's generator whose next draws of random(100) meet each predicate in turn.
 std::uint32_t seedForDraws(const std::vector<std::function<bool(int)>>& draws);
+/// Seeds the engine's generator so that its next draws make fits() true: fits makes the draws the
+/// game is about to make, from each seed tried in turn, firstSeed first.
+void seedSoThat(const std::function<bool()>& fits, std::uint32_t firstSeed = 1);
 
 } // namespace playtest

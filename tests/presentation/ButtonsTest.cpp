@@ -12,6 +12,7 @@
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "tests/support/NodePicture.h"
 
 #include <memory>
 #include <mutex>
@@ -20,7 +21,7 @@
 
 namespace {
 
-using prestest::pictureOf;
+using scenetest::pictureOf;
 
 class ButtonsTest : public prestest::SceneTest {
 protected:

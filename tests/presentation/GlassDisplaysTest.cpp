@@ -7,13 +7,14 @@
 #include "graphics/CText2D.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "tests/support/NodePicture.h"
 
 #include <string>
 
 namespace {
 
-using prestest::Picture;
-using prestest::pictureOf;
+using scenetest::Picture;
+using scenetest::pictureOf;
 
 class GlassDisplaysTest : public prestest::SceneTest {
 protected:

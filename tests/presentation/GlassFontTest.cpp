@@ -1,10 +1,9 @@
 // The glass font of the built package paints the single-byte pound sign (0xA3) as its sterling
 // glyph, through the same text object the glass displays use.
-#include "PresentationTestSupport.h"
-
 #include "graphics/CText2D.h"
 #include "media/MediaReaders.h"
 #include "media/PackageSettings.h"
+#include "tests/support/PackageScene.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,7 +22,7 @@ class GlassFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetPackageName(prestest::packagePath().c_str());
+        SetPackageName(scenetest::builtPackagePath().c_str());
         SetPackagePassword(defaultPackagePassword().c_str());
         m_font = readEngineMedia("FLAMENN.TTF", GetPackagePassword());
         ASSERT_TRUE(m_font.found()) << "the glass font is in the package";

@@ -3,7 +3,6 @@
 // screens do not run into each other. Screenshots go to the build folder.
 #include "PresentationTestSupport.h"
 
-#include "app/GameMediaTable.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CText2D.h"
 #include "graphics/CVideoDevice.h"
@@ -13,17 +12,18 @@
 #include "presentation/SceneLookup.h"
 #include "presentation/WinPlanPanel.h"
 #include "rules/WinPlan.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/NodePicture.h"
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-using prestest::Picture;
-using prestest::pictureOf;
+using scenetest::Picture;
+using scenetest::pictureOf;
 
 constexpr std::array<std::array<int, 2>, 8> kTrailPlaces{{
     {979, 1385}, {987, 1315}, {937, 1269}, {968, 1204}, {980, 1118}, {924, 1064}, {974, 993}, {939, 900},
@@ -89,20 +89,14 @@ protected:
     const MediaDescription* table() const override { return m_rows.data(); }
     static std::vector<MediaDescription> glassRows()
     {
-        const std::set<std::string> wanted = {
+        return scenetest::gameMediaRows({
             "Glass#Background", "TorbelleGlass#1", "TorbelleGlass#2", "Glass#Bank", "Glass#Credit", "Glass#Message",
             "Glass#FontNo1", "Glass#PopPanel", "Rtp#Message", "Nudges#Nudges", "Nudges#Numbers", "Trail#Held",
             "Trail#Numbers", "Winplan#Back", "Winplan100#Back", "Winplan200#Back", "Winplan#Symbols",
             "Winplan100#Symbols", "Winplan200#Symbols", "GamePlayTitle", "LootShoot#Title", "LootShoot#£2",
             "HoldButton", "HeldButton", "StartButton", "CancelButton", "NudgeButton", "TransferButton", "ExitButton",
             "BetUpButton", "Stake50", "Stake100", "Stake200",
-        };
-        std::vector<MediaDescription> rows;
-        for (const MediaDescription& row : kGameMediaTable)
-            if (row.name && wanted.count(row.name))
-                rows.push_back(row);
-        rows.push_back(kGameMediaTable.back());
-        return rows;
+        });
     }
 
     CNode2D* place(const char* name, int index, float x, float y, int xAnchor = kAnchorCentre, int yAnchor = kAnchorCentre,

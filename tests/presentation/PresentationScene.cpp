@@ -1,25 +1,21 @@
 // The presentation tests' scene: device, package, media table, game context and scene set-up.
 #include "PresentationScene.h"
 
-#include "app/GameMediaTable.h"
-#include "audio/AudioDevice.h"
 #include "audio/CAudio.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
-#include "graphics/CX11Window.h"
 #include "media/CMediaLibrary.h"
-#include "media/PackageSettings.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneLookup.h"
 #include "presentation/TrailDisplay.h"
 #include "presentation/TransientObjects.h"
 #include "settings/CSavedVariables.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/PackageScene.h"
 
 #include <array>
-#include <cstring>
-#include <unistd.h>
 
 namespace presentationtest {
 
@@ -29,8 +25,7 @@ namespace {
 
 CSoundVideoFactory g_soundsAndVideos;
 CGraphicsMediaFactory g_factory{&g_soundsAndVideos};
-fs::path g_previousFolder;
-fs::path g_scratch;
+scenetest::PackageScene g_scene;
 
 constexpr std::array<std::array<float, 2>, 8> kTrailPlaces{{
     {979, 1385}, {987, 1315}, {937, 1269}, {968, 1204}, {980, 1118}, {924, 1064}, {974, 993}, {939, 900},
@@ -54,56 +49,24 @@ void place(const char* name, int index, float x, float y, int layer, bool visibl
     AddToLayer(node, layer);
 }
 
-// The rows of the game's media table these tests use: every row of each name they look up, in
-// table order, so instance numbers are the game's ("Sound#ReelStop" 1 is "reel2.wav"). The
-// whole table takes seconds to load; these a fraction of one.
-bool needed(const char* name)
-{
-    for (const char* prefix : {"Trail#", "Nudges#", "Sound#", "TorbelleGlass#", "Glass#Background"})
-        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0)
-            return true;
-    return false;
-}
-
+// The rows of the game's media table these tests use: every row of each name they look up, so
+// instance numbers are the game's ("Sound#ReelStop" 1 is "reel2.wav"). The whole table takes
+// seconds to load; these a fraction of one.
 const std::vector<MediaDescription>& sceneTable()
 {
-    static const std::vector<MediaDescription> rows = [] {
-        std::vector<MediaDescription> out;
-        for (const MediaDescription& row : kGameMediaTable)
-            if (row.name && needed(row.name))
-                out.push_back(row);
-        out.push_back(MediaDescription{});
-        return out;
-    }();
+    static const std::vector<MediaDescription> rows =
+        scenetest::gameMediaRows({"Trail#*", "Nudges#*", "Sound#*", "TorbelleGlass#*", "Glass#Background"});
     return rows;
 }
 
-bool startSuite(int windowWidth, int windowHeight, bool deskMode)
+bool startSuite(int windowWidth, int windowHeight)
 {
-    if (!CX11Window::isDisplayAvailable())
-        return false;
-    const std::string package = std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz";
-    if (!fs::exists(package))
-        return false;
-    // An empty working folder, so that only the package answers.
-    g_previousFolder = fs::current_path();
-    g_scratch = fs::temp_directory_path() / ("presentation-test-" + std::to_string(::getpid()));
-    fs::create_directories(g_scratch);
-    fs::current_path(g_scratch);
-    CEngine::get().setQuit(false);
     CClock::setManual(true);
-    CVideoDevice& device = CVideoDevice::get();
-    device.setDeskMode(deskMode, windowWidth, windowHeight);
-    device.SetLogicalSize(1024, 1536);
-    const IntRect rect{0, 0, windowWidth, windowHeight};
-    if (!device.Create(kDeviceOpenGL, 1024, 1536, 32, false, 0, false, false, false, &rect))
+    scenetest::SceneWindow window;
+    window.width = windowWidth;
+    window.height = windowHeight;
+    if (!g_scene.open(window))
         return false;
-    device.SetLogicalSize(1024, 1536);
-    device.m_activeLayer = 1;
-    if (!AudioDevice::get().open(2))
-        return false;
-    SetPackageName(package.c_str());
-    SetPackagePassword(defaultPackagePassword().c_str());
     CMediaLibrary::get().setFactory(&g_factory);
     return CMediaLibrary::get().Load(sceneTable().data(), false) > 0;
 }
@@ -113,39 +76,27 @@ bool startSuite(int windowWidth, int windowHeight, bool deskMode)
 bool PresentationScene::s_ready = false;
 int PresentationScene::s_windowWidth = 256;
 int PresentationScene::s_windowHeight = 384;
-bool PresentationScene::s_deskMode = true;
 
 void PresentationScene::SetUpTestSuite()
 {
     s_windowWidth = 256;
     s_windowHeight = 384;
-    s_deskMode = true;
-    s_ready = startSuite(s_windowWidth, s_windowHeight, s_deskMode);
+    s_ready = startSuite(s_windowWidth, s_windowHeight);
 }
 
 void FullSizeScene::SetUpTestSuite()
 {
     s_windowWidth = 1024;
     s_windowHeight = 1536;
-    s_deskMode = false;
-    s_ready = startSuite(s_windowWidth, s_windowHeight, s_deskMode);
+    s_ready = startSuite(s_windowWidth, s_windowHeight);
 }
 
 void PresentationScene::TearDownTestSuite()
 {
     CMediaLibrary::get().UnloadAll();
     CMediaLibrary::get().setFactory(nullptr);
-    AudioDevice::get().close();
-    CVideoDevice::get().Close();
-    CVideoDevice::get().setDeskMode(false);
-    CVideoDevice::get().SetLogicalSize(0, 0);
-    SetPackageName(nullptr);
-    SetPackagePassword(nullptr);
+    g_scene.close();
     CClock::setManual(false);
-    if (!g_previousFolder.empty())
-        fs::current_path(g_previousFolder);
-    if (!g_scratch.empty())
-        fs::remove_all(g_scratch);
     s_ready = false;
 }
 
@@ -255,9 +206,7 @@ std::vector<std::uint32_t> PresentationScene::capture(int& width, int& height)
 
 fs::path PresentationScene::outputFolder()
 {
-    const fs::path folder = fs::path(TORBELLE_BINARY_DIR) / "presentation-test-output";
-    fs::create_directories(folder);
-    return folder;
+    return scenetest::outputFolder("presentation-test-output");
 }
 
 void PresentationScene::screenshot(const std::string& name)

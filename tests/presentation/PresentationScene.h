@@ -67,7 +67,6 @@ protected:
     /// Whether the suite could start (a display and the package); tests skip otherwise.
     static bool s_ready;
     static int s_windowWidth, s_windowHeight;
-    static bool s_deskMode;
 
 private:
     static void placeScene();

@@ -1,17 +1,9 @@
 // Helpers of the presentation tests.
 #include "PresentationTestSupport.h"
 
-#include "audio/AudioDevice.h"
 #include "engine/CClock.h"
-#include "engine/CEngine.h"
-#include "graphics/CNode2D.h"
-#include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
-#include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
-
-#include <cstring>
-#include <unistd.h>
 
 namespace prestest {
 
@@ -76,31 +68,9 @@ constexpr MediaDescription kBareNodes[] = {
 
 } // namespace
 
-std::string packagePath() { return std::string(TORBELLE_BINARY_DIR) + "/game/data2.vmz"; }
-
 std::filesystem::path outputFolder()
 {
-    const std::filesystem::path folder = std::filesystem::path(TORBELLE_BINARY_DIR) / "presentation-test-output";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-Picture pictureOf(CNode2D& node)
-{
-    Picture picture;
-    int pitch = 0;
-    const std::uint32_t* pixels = node.Lock(&pitch);
-    if (pixels != nullptr) {
-        picture.width = node.m_pictureWidth;
-        picture.height = node.m_pictureHeight;
-        picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-        for (int row = 0; row < picture.height; ++row)
-            std::memcpy(&picture.pixels[static_cast<std::size_t>(row) * picture.width],
-                        reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch,
-                        static_cast<std::size_t>(picture.width) * 4);
-    }
-    node.Unlock();
-    return picture;
+    return scenetest::outputFolder("presentation-test-output");
 }
 
 const MediaDescription* ContextTest::table() const { return kBareNodes; }
@@ -142,42 +112,19 @@ void SceneTest::SetUp()
 {
     if (!CX11Window::isDisplayAvailable())
         GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
-    ASSERT_TRUE(std::filesystem::exists(packagePath())) << packagePath() << " is made by the default build";
-    // An empty working folder, so that only the package answers; one per process, since the
-    // engine keeps the folder it first saw as its working folder.
-    m_previousFolder = std::filesystem::current_path();
-    m_scratch = std::filesystem::temp_directory_path() / ("presentation-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_scratch);
-    std::filesystem::current_path(m_scratch);
-    CEngine::get().setPlatformVariablesPath(m_scratch.string());   // the log lands here
-    CEngine::get().setQuit(false);
-
-    CVideoDevice& device = CVideoDevice::get();
-    device.setDeskMode(true, m_windowWidth, m_windowHeight);
-    const IntRect rect{0, 0, 1024, 1536};
-    ASSERT_TRUE(device.Create(kDeviceOpenGL, 1024, 1536, 32, false, 0, false, false, false, &rect));
-    device.SetLogicalSize(1024, 1536);
-    device.m_activeLayer = 1;
-    ASSERT_TRUE(AudioDevice::get().open(2));
-    SetPackageName(packagePath().c_str());
-    SetPackagePassword(defaultPackagePassword().c_str());
+    scenetest::SceneWindow window;
+    window.width = m_windowWidth;
+    window.height = m_windowHeight;
+    ASSERT_TRUE(m_scene.open(window)) << m_scene.failure();
     ContextTest::SetUp();
 }
 
 void SceneTest::TearDown()
 {
-    if (m_previousFolder.empty())
+    if (!m_scene.isOpen())
         return;   // skipped before anything was opened
     ContextTest::TearDown();
-    AudioDevice::get().close();
-    CVideoDevice::get().Close();
-    CVideoDevice::get().setDeskMode(false);
-    CVideoDevice::get().SetLogicalSize(0, 0);
-    SetPackageName(nullptr);
-    SetPackagePassword(nullptr);
-    CEngine::get().setQuit(false);
-    std::filesystem::current_path(m_previousFolder);
-    std::filesystem::remove_all(m_scratch);
+    m_scene.close();
 }
 
 } // namespace prestest

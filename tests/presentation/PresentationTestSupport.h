@@ -1,5 +1,5 @@
-// Helpers of the presentation tests: the game's package, a device, a table of scene objects and
-// the presentation context over a shell link whose figures the test sets.
+// Helpers of the presentation tests: a table of scene objects and the presentation context over a
+// shell link whose figures the test sets, and the same over the game's package on a device.
 #pragma once
 
 #include "graphics/CGraphicsMediaFactory.h"
@@ -7,34 +7,18 @@
 #include "presentation/PresentationContext.h"
 #include "rules/CPlaySimulator.h"
 #include "shell/ShellLink.h"
+#include "tests/support/PackageScene.h"
 #include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
-
-class CNode2D;
-class CText2D;
 
 namespace prestest {
 
-/// The package the build makes.
-std::string packagePath();
 /// A folder under the build tree for screenshots.
 std::filesystem::path outputFolder();
-
-/// A picture's pixels, ARGB row by row without padding.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    bool operator==(const Picture& o) const = default;
-};
-/// A copy of the node's picture; empty when it has none.
-Picture pictureOf(CNode2D& node);
 
 /// The presentation context over a shell link whose figures the test sets, with rules from a
 /// simulated machine, and the rows of table() loaded as scene objects. Nothing is drawn: image
@@ -78,8 +62,7 @@ protected:
     int m_windowWidth = 128, m_windowHeight = 192;
 
 private:
-    std::filesystem::path m_previousFolder;
-    std::filesystem::path m_scratch;
+    scenetest::PackageScene m_scene;
 };
 
 } // namespace prestest

@@ -1,9 +1,9 @@
 // The reels on the built package's scene, driven frame by frame from a reel set ticked by hand:
 // the build, badged faces, spins with holds, the trail count, nudges, drop-ins, faces, lighting,
 // pulses and star bursts.
-#include "AllocationCounter.h"
 #include "EngineProbe.h"
 #include "PresentationScene.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "audio/CAudio.h"
 #include "graphics/CNode2D.h"
@@ -311,11 +311,11 @@ TEST_F(ReelPresentationTest, RestingReelFramesAllocateNothing)
 {
     restAll(7);
     frames(3);
-    AllocationCount count;
+    alloctest::AllocationCount count;
     for (int i = 0; i < 25; ++i) {
         CClock::advanceMs(kFrameMs);
         for (int r = 0; r < 3; ++r)
             reelFrame(reelModel(r), 0);
     }
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.count(), 0);
 }

@@ -2,8 +2,8 @@
 // up and down, the overspill and the blasts, the held lamp's blink, the nudge counter, the fuse's
 // volume, the refresh, and no allocation at rest. Timings allow the one-frame granularity of a
 // 40 ms frame.
-#include "AllocationCounter.h"
 #include "PresentationScene.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "audio/AudioVolume.h"
 #include "audio/CAudio.h"
@@ -293,12 +293,12 @@ TEST_F(TrailDisplayTest, HeldTrailAtRestAllocatesNothing)
     frames(30);   // every fuse picture shown once
     findImage("Trail#Held")->m_blinkPeriod = 0.0f;
     frames(2);
-    AllocationCount count;
+    alloctest::AllocationCount count;
     for (int f = 0; f < 25; ++f) {
         CClock::advanceMs(kFrameMs);
         updateTrailDisplay();
         for (int i = 0; i < 3; ++i)
             spark(i)->m_frameFunction(spark(i));
     }
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.count(), 0);
 }

@@ -1,5 +1,5 @@
 // Null-safe actions on sounds, image nodes and groups.
-#include "app/SceneActions.h"
+#include "presentation/SceneActions.h"
 
 #include "audio/CAudio.h"
 #include "graphics/CNode2D.h"
@@ -7,11 +7,7 @@
 #include "media/CMediaLibrary.h"
 #include "presentation/GroupAction.h"
 
-#include <climits>
-
 namespace {
-
-constexpr int kEveryGroup = INT_MAX;
 
 void eachMember(const char* group, int code)
 {
@@ -89,6 +85,11 @@ void resetGroup(const char* group)
 void showGroup(const char* group)
 {
     eachMember(group, kGroupShow);
+}
+
+void hideGroup(const char* group)
+{
+    eachMember(group, kGroupHide);
 }
 
 void placeNode(CNode2D* node, float x, float y)

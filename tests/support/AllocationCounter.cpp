@@ -1,5 +1,5 @@
-// The app test program's operator new, counting into the running AllocationCount of its thread.
-#include "AllocationCounter.h"
+// The test program's operator new, counting into the running AllocationCount of its thread.
+#include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

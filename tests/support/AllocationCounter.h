@@ -1,5 +1,6 @@
 // Counts the heap allocations one thread makes, for the game's no-allocation-per-frame checks.
-// The app test program replaces operator new to feed it; other threads are never counted.
+// A test program that compiles AllocationCounter.cpp has its operator new feed it; other threads
+// (the link, audio and reels) are never counted.
 #pragma once
 
 namespace alloctest {

@@ -1,5 +1,5 @@
-// Small actions on scene objects for the play states. Every one takes a missing object (a
-// lookup that found nothing, as in a run without a scene) as a step left undone.
+// Small actions on scene objects for the play states and the screen code. Every one takes a
+// missing object (a lookup that found nothing, as in a run without a scene) as a step left undone.
 #pragma once
 
 class CAudio;
@@ -24,8 +24,9 @@ void setBlink(CNode2D* node, float periodSeconds);
 void resetNode(CNode2D* node);
 /// The group action reset on every member of the group.
 void resetGroup(const char* group);
-/// Shows every member of the group.
+/// Shows (hides) every member of the group.
 void showGroup(const char* group);
+void hideGroup(const char* group);
 void placeNode(CNode2D* node, float x, float y);
 
 /// Animations appended to the node (nothing is made for a missing node). Timer kinds (delay,
