@@ -12,7 +12,7 @@
 #include "journal/CJournal.h"
 #include "presentation/SceneLookup.h"
 #include "rules/WinPlan.h"
-#include "tests/app/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/app/GameHarness.h"
 
 #include <gtest/gtest.h>
