@@ -1,6 +1,7 @@
 // The in-credit half: the play state machine, one step a frame, while the player has money in.
 #include "app/MainCycleHalves.h"
 #include "app/PlayMachine.h"
+#include "engine/CEngine.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 
@@ -21,9 +22,11 @@ bool InCreditHalf::stepFrame()
     return m_machine->stepFrame();
 }
 
-// Sounds that loop through a play or a feature do not carry on into attract.
+// A quit settles the open play; sounds that loop through a play or a feature do not carry on.
 void InCreditHalf::end()
 {
+    if (CEngine::get().isQuitting())
+        m_machine->settleOnQuit();
     for (const char* name : { "Sound#ReelSpinning", "Sound#NudgeTune", "Sound#ReelGamble", "Sound#Torbelle_Spin",
                               "Sound#CashGrabMusic", "Sound#LootShootMusic", "Sound#TorbelleMusic" })
         stopSound(findSound(name));

@@ -73,6 +73,38 @@ bool PlayMachine::stepFrame()
     return !CEngine::get().isQuitting() && !m_leaving;
 }
 
+void PlayMachine::settleOnQuit()
+{
+    switch (m_state) {
+    case PlayState::NewPlay:
+    case PlayState::Idle:
+    case PlayState::NoCredit:
+    case PlayState::RepeatChance:
+    case PlayState::Count:
+        return;   // no play is open
+    case PlayState::Win: {
+        // The line's win as it stands on the ladder now.
+        const WinInfo& line = m_game.record().lineResult;
+        if (line.value > 0)
+            m_game.cycles().awardWin(line.value, kAwardReel, line.winIndex);
+        break;
+    }
+    case PlayState::FeatureAward:
+    case PlayState::CashGrab:
+    case PlayState::LootShoot:
+    case PlayState::TorbelleBonus: {
+        // Everything the features counted out onto the bank display so far.
+        const int counted = m_game.flags().bankWinFigure;
+        if (counted > 0)
+            m_game.cycles().awardWin(counted, kAwardFeature, m_game.game().feature.kind);
+        break;
+    }
+    default:
+        break;   // a spin or a nudge: nothing won yet, or paid already
+    }
+    m_game.shell().endPlay();
+}
+
 void PlayMachine::enter(PlayState next)
 {
     m_state = next;

@@ -51,6 +51,9 @@ public:
     bool begin();
     /// One frame: the input lines, the inactivity guard, one step. False once the half is over.
     bool stepFrame();
+    /// The quit flag ended the half in the middle of a play: pays what the player was shown as
+    /// won and reports the play's end, so a decided win is never lost.
+    void settleOnQuit();
 
     PlayState state() const { return m_state; }
     const WinState& win() const { return m_win; }

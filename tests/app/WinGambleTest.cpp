@@ -154,3 +154,20 @@ TEST(WinGambleTest, TheDecisionCollectsByItselfAfterFifteenSeconds)
     ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 5.0));
     EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + 200);
 }
+
+TEST(WinGambleTest, AQuitWhileAWinIsShownPaysItAndEndsThePlay)
+{
+    IdleHarness harness;
+    const long cashOut = meter("CashOut");
+    ASSERT_TRUE(harness.playToDecision(kRowMixed7s));
+    const int shown = harness.record().lineResult.value;
+    ASSERT_GT(shown, 0);
+    CEngine::get().setQuit(true);   // the shell's "term", or the inactivity guard
+    EXPECT_FALSE(harness.half().stepFrame());
+    harness.half().end();
+    CEngine::get().setQuit(false);
+    EXPECT_EQ(meter("CashOut"), cashOut + shown);
+    EXPECT_EQ(harness.shell().getUnreportedWin(), 0) << "the play's end went to the shell";
+    harness.syncLink();
+    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + shown);
+}
