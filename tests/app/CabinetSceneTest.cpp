@@ -282,10 +282,12 @@ TEST_F(CabinetSceneTest, WholePlaysMoveTheWalletByStakeAndWinAndTheRunsMomentsAr
 
 // The game's own step allocates nothing in a steady frame. Drawing costs only the 3D engine's
 // own few allocations a frame (its scene draw resets its material, switches from 2D to 3D and
-// lists the light anew); a frame whose message line changes size paints a new picture.
+// lists the light anew; about 10 here, more where the software renderer runs on fewer cores); a
+// frame whose message line changes size paints a new picture. The bound still catches materials
+// made afresh every frame, which cost some 200.
 TEST_F(CabinetSceneTest, SteadyFramesOfTheSceneAllocateNothingInTheGamesStep)
 {
-    constexpr long kEngineAllocationsPerFrame = 12;
+    constexpr long kEngineAllocationsPerFrame = 60;
     struct Counts {
         long step = 0;
         std::vector<long> frames;   // whole frames: begin, step, draw, present
