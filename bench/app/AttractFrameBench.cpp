@@ -2,7 +2,6 @@
 // the shell checks) headless over the lamp pictures, and a whole unpaced
 // frame (begin, step, draw, present) with the lamp pictures of the built package under X.
 #include "app/GameContext.h"
-#include "app/GameMediaTable.h"
 #include "app/MainCycleHalves.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
@@ -10,19 +9,15 @@
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
-#include "graphics/CX11Window.h"
 #include "media/CMediaLibrary.h"
-#include "media/PackageSettings.h"
 #include "shell/ShellLink.h"
 #include "shell/ShellResponderSettings.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/PackageScene.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <iterator>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,23 +27,9 @@ constexpr int kFrameMs = 40;
 /// The rows of the game's media table that attract works on, ended by a null row.
 std::vector<MediaDescription> attractRows()
 {
-    const std::string_view names[] = { "Glass#Message", "Nudges#Nudges", "Nudges#Numbers", "Trail#Numbers",
-                                       "Winplan#Symbols", "Winplan100#Symbols", "Winplan200#Symbols",
-                                       "ExitButton" };
-    std::vector<MediaDescription> rows;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            rows.push_back(row);
-    rows.push_back(MediaDescription{});
-    return rows;
-}
-
-/// The built package beside the benchmark's folder (build/bin/..).
-std::filesystem::path packagePath()
-{
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    return exe.parent_path().parent_path() / "game" / "data2.vmz";
+    return scenetest::gameMediaRows({ "Glass#Message", "Nudges#Nudges", "Nudges#Numbers", "Trail#Numbers",
+                                      "Winplan#Symbols", "Winplan100#Symbols", "Winplan200#Symbols",
+                                      "ExitButton" });
 }
 
 /// The game on the built-in responder in attract, over the lamps loaded by the caller.
@@ -124,22 +105,14 @@ BENCHMARK(BM_AttractStep)->Unit(benchmark::kMicrosecond);
 // A whole frame with the lamp pictures drawn, pacing off; CPU is the main thread's alone.
 void BM_AttractFrameWithLamps(benchmark::State& state)
 {
-    const std::filesystem::path package = packagePath();
-    if (!CX11Window::isDisplayAvailable() || !std::filesystem::exists(package)) {
-        state.SkipWithError("needs an X display (xvfb-run) and the built package");
+    scenetest::PackageScene scene;
+    if (!scene.open({ .width = 1024, .height = 768, .logicalWidth = 1024, .logicalHeight = 768, .audio = false })) {
+        state.SkipWithError(scene.failure().c_str());
         return;
     }
-    CEngine::get().setQuit(false);
     CVideoDevice& device = CVideoDevice::get();
-    const IntRect rect{0, 0, 1024, 768};
-    if (!device.Create(kDeviceOpenGL, 1024, 768, 32, false, 0, false, false, false, &rect)) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
     device.setPacing(false);
     CClock::setManual(true);
-    SetPackageName(package.c_str());
-    SetPackagePassword(defaultPackagePassword().c_str());
     CGraphicsMediaFactory factory;
     const std::vector<MediaDescription> rows = attractRows();
     CMediaLibrary::get().setFactory(&factory);
@@ -161,9 +134,7 @@ void BM_AttractFrameWithLamps(benchmark::State& state)
     }
     CMediaLibrary::get().UnloadAll();
     CMediaLibrary::get().setFactory(nullptr);
-    SetPackageName(nullptr);
-    SetPackagePassword(nullptr);
-    device.Close();
+    scene.close();
     CClock::setManual(false);
 }
 BENCHMARK(BM_AttractFrameWithLamps)->Unit(benchmark::kMillisecond);

@@ -2,28 +2,23 @@
 // every frame, drawn over the glass of the top screen from the built package. The whole frame
 // (begin, the state's step, draw, present) on the main thread, pacing off.
 #include "app/GameContext.h"
-#include "app/GameMediaTable.h"
 #include "app/LootShootState.h"
 #include "app/PlayInput.h"
 #include "audio/AudioDevice.h"
 #include "engine/CClock.h"
-#include "engine/CEngine.h"
 #include "graphics/CGraphicsMediaFactory.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
-#include "graphics/CX11Window.h"
 #include "media/CMediaLibrary.h"
-#include "media/PackageSettings.h"
 #include "presentation/SceneLookup.h"
 #include "shell/ShellLink.h"
 #include "shell/ShellResponderSettings.h"
+#include "tests/support/GameMediaRows.h"
+#include "tests/support/PackageScene.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,22 +30,8 @@ constexpr int kFrameMs = 40;
 /// The glass of the top screen and Rovi Diraz's objects, ended by a null row.
 std::vector<MediaDescription> rows()
 {
-    const std::string_view names[] = { "Glass#Background", "TorbelleGlass#1", "Glass#Bank", "£2Coin#Flat", "LootShoot#Title",
-                                       "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt" };
-    std::vector<MediaDescription> out;
-    for (const MediaDescription& row : kGameMediaTable)
-        if (row.name && std::find(std::begin(names), std::end(names), row.name) != std::end(names))
-            out.push_back(row);
-    out.push_back(MediaDescription{});
-    return out;
-}
-
-/// The built package beside the benchmark's folder (build/bin/..).
-std::filesystem::path packagePath()
-{
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    return exe.parent_path().parent_path() / "game" / "data2.vmz";
+    return scenetest::gameMediaRows({ "Glass#Background", "TorbelleGlass#1", "Glass#Bank", "£2Coin#Flat", "LootShoot#Title",
+                                      "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt" });
 }
 
 /// Every loaded picture on the layer the scene set-up gives it (the background under the 3D scene).
@@ -73,23 +54,14 @@ void placeScene()
 
 void BM_LootShootSpinInFrame(benchmark::State& state)
 {
-    const std::filesystem::path package = packagePath();
-    if (!CX11Window::isDisplayAvailable() || !std::filesystem::exists(package)) {
-        state.SkipWithError("needs an X display (xvfb-run) and the built package");
+    scenetest::PackageScene scene;
+    if (!scene.open({ .width = 1024, .height = 1536, .logicalWidth = 1024, .logicalHeight = 1536, .audio = false })) {
+        state.SkipWithError(scene.failure().c_str());
         return;
     }
-    CEngine::get().setQuit(false);
     CVideoDevice& device = CVideoDevice::get();
-    const IntRect rect{ 0, 0, 1024, 1536 };
-    if (!device.Create(kDeviceOpenGL, 1024, 1536, 32, false, 0, false, false, false, &rect)) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    device.SetLogicalSize(1024, 1536);
     device.setPacing(false);
     CClock::setManual(true);
-    SetPackageName(package.c_str());
-    SetPackagePassword(defaultPackagePassword().c_str());
     CGraphicsMediaFactory factory;
     const std::vector<MediaDescription> table = rows();
     CMediaLibrary::get().setFactory(&factory);
@@ -123,10 +95,7 @@ void BM_LootShootSpinInFrame(benchmark::State& state)
     }
     CMediaLibrary::get().UnloadAll();
     CMediaLibrary::get().setFactory(nullptr);
-    SetPackageName(nullptr);
-    SetPackagePassword(nullptr);
-    device.Close();
-    device.SetLogicalSize(0, 0);
+    scene.close();
     CClock::setManual(false);
 }
 BENCHMARK(BM_LootShootSpinInFrame)->Unit(benchmark::kMillisecond);
