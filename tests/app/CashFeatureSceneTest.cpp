@@ -10,6 +10,7 @@
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
 #include "tests/support/GameMediaRows.h"
+#include "tests/support/NodePlace.h"
 #include "tests/support/PackageScene.h"
 #include "video/CSoundVideoFactory.h"
 
@@ -20,6 +21,7 @@
 
 using namespace featuretest;
 using playtest::PlayHarness;
+using scenetest::place;
 
 namespace {
 
@@ -34,21 +36,6 @@ std::vector<MediaDescription> sceneRows()
         "Video#Display", "£2Coin#Flat", "LootShoot#Title", "LootShoot#£2", "LootShoot#TakeIt", "LootShoot#LeaveIt",
         "Sound#CashGrab*", "Sound#LootShoot*", "Sound#Tinkg", "Sound#Torbelle_CashWin", "Sound#CashRegister",
     });
-}
-
-CNode2D* place(const char* name, int index, float x, float y, int xAnchor, int yAnchor, bool shown, int layer)
-{
-    CNode2D* node = findImage(name, index);
-    EXPECT_NE(node, nullptr) << name << " " << index;
-    if (node == nullptr)
-        return nullptr;
-    node->m_x = x;
-    node->m_y = y;
-    node->m_xAnchor = xAnchor;
-    node->m_yAnchor = yAnchor;
-    node->m_visible = shown;
-    AddToLayer(node, layer);
-    return node;
 }
 
 class CashFeatureSceneTest : public ::testing::Test {

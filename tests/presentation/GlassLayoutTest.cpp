@@ -14,6 +14,7 @@
 #include "rules/WinPlan.h"
 #include "tests/support/GameMediaRows.h"
 #include "tests/support/NodePicture.h"
+#include "tests/support/NodePlace.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@ namespace {
 
 using scenetest::Picture;
 using scenetest::pictureOf;
+using scenetest::place;
 
 constexpr std::array<std::array<int, 2>, 8> kTrailPlaces{{
     {979, 1385}, {987, 1315}, {937, 1269}, {968, 1204}, {980, 1118}, {924, 1064}, {974, 993}, {939, 900},
@@ -97,22 +99,6 @@ protected:
             "HoldButton", "HeldButton", "StartButton", "CancelButton", "NudgeButton", "TransferButton", "ExitButton",
             "BetUpButton", "Stake50", "Stake100", "Stake200",
         });
-    }
-
-    CNode2D* place(const char* name, int index, float x, float y, int xAnchor = kAnchorCentre, int yAnchor = kAnchorCentre,
-                   bool shown = false, int layer = 30)
-    {
-        CNode2D* node = findImage(name, index);
-        EXPECT_NE(node, nullptr) << name << " " << index;
-        if (node == nullptr)
-            return nullptr;
-        node->m_x = x;
-        node->m_y = y;
-        node->m_xAnchor = xAnchor;
-        node->m_yAnchor = yAnchor;
-        node->m_visible = shown;
-        AddToLayer(node, layer);
-        return node;
     }
 
     /// The glass of both screens as the scene set-up leaves it (without the reels and the video).
