@@ -120,15 +120,8 @@ std::filesystem::path shotPath(const char* name)
     return folder / name;
 }
 
-class CabinetSceneTest : public ::testing::Test {
+class CabinetSceneTest : public gametest::HarnessTest {
 protected:
-    void SetUp() override
-    {
-        if (!h().isReady())
-            GTEST_SKIP() << h().failure();
-        h().restartCycle();
-    }
-    static GameHarness& h() { return GameHarness::instance(); }
 
     static PlayMachine& machine() { return h().cycle().inCredit().machine(); }
     static bool inAttract() { return h().cycle().half() == Half::Attract && h().cycle().isHalfRunning(); }

@@ -18,6 +18,8 @@
 #include "app/MainCycle.h"
 #include "tests/app/CabinetWallet.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +109,19 @@ private:
     std::unique_ptr<CX11WindowSystem> m_windows;
     std::unique_ptr<GameContext> m_game;
     std::unique_ptr<MainCycle> m_cycle;
+};
+
+/// A test over the shared harness: skipped when it could not be built, and with a fresh main
+/// cycle before each case.
+class HarnessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!h().isReady())
+            GTEST_SKIP() << h().failure();
+        h().restartCycle();
+    }
+    static GameHarness& h() { return GameHarness::instance(); }
 };
 
 } // namespace gametest

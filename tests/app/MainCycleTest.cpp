@@ -16,15 +16,8 @@ using Half = MainCycle::Half;
 
 namespace {
 
-class MainCycleTest : public ::testing::Test {
+class MainCycleTest : public gametest::HarnessTest {
 protected:
-    void SetUp() override
-    {
-        if (!h().isReady())
-            GTEST_SKIP() << h().failure();
-        h().restartCycle();
-    }
-    static GameHarness& h() { return GameHarness::instance(); }
     static std::int32_t meter(const char* name) { return CJournal::get().value(name); }
     /// The meter as "Journal.dat" holds it now.
     static std::int32_t savedMeter(const char* name)
