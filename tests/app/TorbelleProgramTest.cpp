@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -80,12 +81,7 @@ public:
             ::_exit(125);
         std::vector<std::string> all{options.program.string()};
         all.insert(all.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        cabinettest::execProgram(std::move(all));
     }
     ~GameProcess()
     {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace cabinettest {
@@ -22,6 +23,18 @@ inline long numberIn(const std::string& text, const std::string& name)
     if (!std::regex_search(text, match, std::regex("\"?" + name + "\"?[=:] ?(-?[0-9]+)")))
         return -999999;
     return std::stol(match[1]);
+}
+
+/// In a forked child: runs the program all[0] with the rest of all as its arguments; a program
+/// that does not start ends the child with code 127.
+[[noreturn]] inline void execProgram(std::vector<std::string> all)
+{
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
 }
 
 // The built simulator, in script mode on a free port, spoken to through its standard streams.
@@ -41,12 +54,7 @@ public:
             std::vector<std::string> all{ std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-cabinet", "--script",
                                           "--port", "0" };
             all.insert(all.end(), arguments.begin(), arguments.end());
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            execProgram(std::move(all));
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
