@@ -3,6 +3,7 @@
 // frame (begin, step, draw, present) with the lamp pictures of the built package under X.
 #include "app/GameContext.h"
 #include "app/MainCycleHalves.h"
+#include "bench/app/LoadedPackage.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "graphics/CGraphicsMediaFactory.h"
@@ -13,7 +14,6 @@
 #include "shell/ShellLink.h"
 #include "shell/ShellResponderSettings.h"
 #include "tests/support/GameMediaRows.h"
-#include "tests/support/PackageScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,18 +105,13 @@ BENCHMARK(BM_AttractStep)->Unit(benchmark::kMicrosecond);
 // A whole frame with the lamp pictures drawn, pacing off; CPU is the main thread's alone.
 void BM_AttractFrameWithLamps(benchmark::State& state)
 {
-    scenetest::PackageScene scene;
-    if (!scene.open({ .width = 1024, .height = 768, .logicalWidth = 1024, .logicalHeight = 768, .audio = false })) {
-        state.SkipWithError(scene.failure().c_str());
+    benchscene::LoadedPackage package;
+    if (!package.open({ .width = 1024, .height = 768, .logicalWidth = 1024, .logicalHeight = 768, .audio = false },
+                      attractRows())) {
+        state.SkipWithError(package.failure().c_str());
         return;
     }
     CVideoDevice& device = CVideoDevice::get();
-    device.setPacing(false);
-    CClock::setManual(true);
-    CGraphicsMediaFactory factory;
-    const std::vector<MediaDescription> rows = attractRows();
-    CMediaLibrary::get().setFactory(&factory);
-    CMediaLibrary::get().Load(rows.data(), false);
     layOutLamps();
     {
         AttractGame attract;
@@ -132,10 +127,6 @@ void BM_AttractFrameWithLamps(benchmark::State& state)
             attract.half->end();
         }
     }
-    CMediaLibrary::get().UnloadAll();
-    CMediaLibrary::get().setFactory(nullptr);
-    scene.close();
-    CClock::setManual(false);
 }
 BENCHMARK(BM_AttractFrameWithLamps)->Unit(benchmark::kMillisecond);
 

@@ -5,8 +5,8 @@
 #include "app/LootShootState.h"
 #include "app/PlayInput.h"
 #include "audio/AudioDevice.h"
+#include "bench/app/LoadedPackage.h"
 #include "engine/CClock.h"
-#include "graphics/CGraphicsMediaFactory.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
@@ -15,7 +15,6 @@
 #include "shell/ShellLink.h"
 #include "shell/ShellResponderSettings.h"
 #include "tests/support/GameMediaRows.h"
-#include "tests/support/PackageScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,18 +53,13 @@ void placeScene()
 
 void BM_LootShootSpinInFrame(benchmark::State& state)
 {
-    scenetest::PackageScene scene;
-    if (!scene.open({ .width = 1024, .height = 1536, .logicalWidth = 1024, .logicalHeight = 1536, .audio = false })) {
-        state.SkipWithError(scene.failure().c_str());
+    benchscene::LoadedPackage package;
+    if (!package.open({ .width = 1024, .height = 1536, .logicalWidth = 1024, .logicalHeight = 1536, .audio = false },
+                      rows())) {
+        state.SkipWithError(package.failure().c_str());
         return;
     }
     CVideoDevice& device = CVideoDevice::get();
-    device.setPacing(false);
-    CClock::setManual(true);
-    CGraphicsMediaFactory factory;
-    const std::vector<MediaDescription> table = rows();
-    CMediaLibrary::get().setFactory(&factory);
-    CMediaLibrary::get().Load(table.data(), false);
     placeScene();
     {
         auto link = ShellLink::create(0, 16, 16);
@@ -93,10 +87,6 @@ void BM_LootShootSpinInFrame(benchmark::State& state)
         }
         state.counters["nodesDrawn"] = device.getDrawnNodeCount();
     }
-    CMediaLibrary::get().UnloadAll();
-    CMediaLibrary::get().setFactory(nullptr);
-    scene.close();
-    CClock::setManual(false);
 }
 BENCHMARK(BM_LootShootSpinInFrame)->Unit(benchmark::kMillisecond);
 
