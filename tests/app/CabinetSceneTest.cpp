@@ -122,7 +122,6 @@ std::filesystem::path shotPath(const char* name)
 
 class CabinetSceneTest : public gametest::HarnessTest {
 protected:
-
     static PlayMachine& machine() { return h().cycle().inCredit().machine(); }
     static bool inAttract() { return h().cycle().half() == Half::Attract && h().cycle().isHalfRunning(); }
     static bool inState(PlayState state)

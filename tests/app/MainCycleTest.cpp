@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-using gametest::GameHarness;
 using Half = MainCycle::Half;
 
 namespace {
