@@ -252,6 +252,16 @@ void COffers::offerReelWin(bool due)
     }
 }
 
+void countNudgableTaken(RulesContext& context, const RowOffer& nudgable, int lineWinIndex)
+{
+    if (!nudgable.set)
+        return;
+    const char* taken = nudgable.winIndex == lineWinIndex ? "ReelWin-Nudgable[Taken]"
+                      : nudgable.winIndex < lineWinIndex  ? "ReelWin-Nudgable[Taken-Higher]"
+                                                          : "ReelWin-Nudgable[Taken-Lower]";
+    context.count(taken, winRowName(nudgable.winIndex));
+}
+
 int COffers::drawTrailPrize(int tier)
 {
     const int minimum = m_cycles.scaledPence(kTierMinimum[tier]);
