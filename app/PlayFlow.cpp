@@ -12,23 +12,6 @@ bool hasMoneyToPlay(const ShellValues& values)
            values.spendable.load() >= kPlayableSpend;
 }
 
-void clearNudgeState(SpinState& spin)
-{
-    spin.nudgesAvailable = false;
-    spin.nudgePhase = false;
-    spin.nudgeCount = 0;
-    spin.bonusNudge = false;
-}
-
-void clearHoldFields(SpinState& spin)
-{
-    spin.holdsEnabled = false;
-    spin.held = {};
-    spin.heldMask = 0;
-    spin.consecutiveHolds = 0;
-    spin.previousHeldCodes = {};
-}
-
 const StakeMedia& stakeMediaOf(int stake)
 {
     const int index = stakeIndexOf(stake);

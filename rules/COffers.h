@@ -35,7 +35,6 @@ private:
     /// total: the trail with the line's numbers.
     void offerTrailTotal(int total);
     void disableHolds();
-    void clearHoldFields();
     void offerReelWin(bool due);
     int drawReelWinRow();
     void offerTrailWin();
