@@ -3,7 +3,6 @@
 
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
-#include "rules/PlayRecord.h"
 #include "shell/ShellState.h"
 
 bool hasMoneyToPlay(const ShellValues& values)

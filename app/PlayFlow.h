@@ -1,11 +1,10 @@
-// What several play states share: the money test of a play, small changes to the play record,
-// the refused stake and the win plan media of a stake.
+// What several play states share: the money test of a play, the refused stake and the win plan
+// media of a stake.
 #pragma once
 
 #include "rules/WinPlan.h"
 
 class ShellValues;
-struct SpinState;
 
 /// The least spendable money that plays: the smallest stake.
 inline constexpr int kPlayableSpend = kStakes.front();

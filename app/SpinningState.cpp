@@ -11,6 +11,7 @@
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
 #include "rules/COffers.h"
+#include "rules/PlayRecord.h"
 #include "rules/TrailRules.h"
 
 namespace {
