@@ -6,6 +6,7 @@
 #include "app/PlayMachine.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
+#include "rules/PlayRecord.h"
 
 void EndOfPlayState::enter()
 {

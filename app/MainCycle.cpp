@@ -43,7 +43,6 @@ bool MainCycle::beginHalf()
     if (m_half == Half::Attract)
         showNode(findImage("GamePlayTitle"), true);
     m_stopwatch.start(0.0f);
-    m_game.inactivity().renew();
     m_running = true;
     return m_half == Half::Attract ? m_attract.begin() : m_inCredit.begin();
 }
@@ -84,8 +83,8 @@ bool MainCycle::stepFrame()
 {
     if (m_half == Half::Over)
         return false;
+    // Each half renews the inactivity guard as it begins and checks it once a frame.
     const bool stillRunning = m_running ? stepHalf() : beginHalf() && stepHalf();
-    m_game.inactivity().check();
     if (!stillRunning)
         endHalf();
     return m_half != Half::Over;

@@ -4,16 +4,14 @@
 
 #include "app/GameContext.h"
 #include "app/InactivityGuard.h"
+#include "app/MainCycle.h"
 #include "app/PlayFlow.h"
 #include "app/PlayMachine.h"
-#include "journal/CJournal.h"
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
-#include "settings/CGameSettings.h"
-#include "settings/CSavedVariables.h"
 
 namespace {
 
@@ -25,7 +23,8 @@ PlayState NewPlayState::step()
 {
     m_guard.renew();
     showNode(findImage("GamePlayTitle"), true);
-    saveState();
+    // As the main cycle saves after each in-credit half: a power cut loses at most the play under way.
+    saveGameState();
     startPlayRecord();
     if (m_game.game().repeatPending > 0)
         return PlayState::RepeatChance;
@@ -34,14 +33,6 @@ PlayState NewPlayState::step()
     if (!m_game.shell().modeIs("live"))
         showModeText();
     return next;
-}
-
-// As the main cycle saves after each in-credit half: a power cut loses at most the play under way.
-void NewPlayState::saveState()
-{
-    CSavedVariables::get().saveSaved();
-    m_game.rules().settings().save();
-    m_game.rules().journal().save();
 }
 
 void NewPlayState::startPlayRecord()

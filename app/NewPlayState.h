@@ -14,7 +14,6 @@ public:
     PlayState step();
 
 private:
-    void saveState();
     void startPlayRecord();
     void setLamps();
     PlayState offerPlay();

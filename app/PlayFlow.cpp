@@ -3,30 +3,12 @@
 
 #include "presentation/Buttons.h"
 #include "presentation/GlassDisplays.h"
-#include "rules/PlayRecord.h"
 #include "shell/ShellState.h"
 
 bool hasMoneyToPlay(const ShellValues& values)
 {
     return values.collectable.load() > 0 || values.transferable.load() > 0 ||
            values.spendable.load() >= kPlayableSpend;
-}
-
-void clearNudgeState(SpinState& spin)
-{
-    spin.nudgesAvailable = false;
-    spin.nudgePhase = false;
-    spin.nudgeCount = 0;
-    spin.bonusNudge = false;
-}
-
-void clearHoldFields(SpinState& spin)
-{
-    spin.holdsEnabled = false;
-    spin.held = {};
-    spin.heldMask = 0;
-    spin.consecutiveHolds = 0;
-    spin.previousHeldCodes = {};
 }
 
 const StakeMedia& stakeMediaOf(int stake)

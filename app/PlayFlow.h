@@ -1,11 +1,10 @@
-// What several play states share: the money test of a play, small changes to the play record,
-// the refused stake and the win plan media of a stake.
+// What several play states share: the money test of a play, the refused stake and the win plan
+// media of a stake.
 #pragma once
 
 #include "rules/WinPlan.h"
 
 class ShellValues;
-struct SpinState;
 
 /// The least spendable money that plays: the smallest stake.
 inline constexpr int kPlayableSpend = kStakes.front();
@@ -13,10 +12,6 @@ inline constexpr int kPlayableSpend = kStakes.front();
 /// Money to play with: collectable or transferable money, or a stake's worth to spend. The one
 /// hand-over rule of the two halves: a figure below zero is no money.
 bool hasMoneyToPlay(const ShellValues& values);
-/// Nudges available, nudge phase, nudge count and bonus nudge cleared.
-void clearNudgeState(SpinState& spin);
-/// Holds withdrawn: holds enabled, held flags, held mask, consecutive holds and previous codes.
-void clearHoldFields(SpinState& spin);
 /// The shell did not take the stake: the play is dropped, the message says so and the waiting
 /// buttons come back.
 void showStakeRefused();

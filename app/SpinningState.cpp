@@ -10,6 +10,8 @@
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
+#include "rules/COffers.h"
+#include "rules/PlayRecord.h"
 #include "rules/TrailRules.h"
 
 namespace {
@@ -80,13 +82,7 @@ PlayState SpinningState::lineWin()
     stopSound(m_nudgeTune);
     showMessage(-1.0f, "\xA3%d.%02d WIN!", line.value / 100, line.value % 100);
     pulseMessage(1.0f);
-    const RowOffer& nudgable = record.offers.reelWinNudgable;
-    if (nudgable.set) {
-        const char* taken = nudgable.winIndex == line.winIndex ? "ReelWin-Nudgable[Taken]"
-                          : nudgable.winIndex < line.winIndex  ? "ReelWin-Nudgable[Taken-Higher]"
-                                                               : "ReelWin-Nudgable[Taken-Lower]";
-        rules.count(taken, winRowName(nudgable.winIndex));
-    }
+    countNudgableTaken(rules, record.offers.reelWinNudgable, line.winIndex);
     clearNudgeState(record.spin);
     record.losingStreak = 0;
     rules.count("Winning Game");

@@ -209,14 +209,6 @@ std::intptr_t deadlineAfter(float seconds)
     return static_cast<std::intptr_t>(CClock::nowMicros() + static_cast<std::int64_t>(seconds * 1e6f));
 }
 
-void cancelNudges(SpinState& spin)
-{
-    spin.nudgesAvailable = false;
-    spin.nudgePhase = false;
-    spin.nudgeCount = 0;
-    spin.bonusNudge = false;
-}
-
 void showBlastFrame(CNode2D& blast, int frame, int position)
 {
     blast.m_visible = true;
@@ -248,7 +240,7 @@ bool blastFrame(CNode2D* blast)
 {
     if (CAudio* bomb = findSound("Sound#BombFuse"))
         bomb->setVolume(gameVolume() / 10);
-    cancelNudges(record().spin);   // a blast cancels any nudges
+    clearNudgeState(record().spin);   // a blast cancels any nudges
     if (CClock::nowMicros() < static_cast<std::int64_t>(blast->GetSlot(kSlotDeadline)))
         return true;
     const auto frame = static_cast<int>(blast->GetSlot(kSlotFrame));

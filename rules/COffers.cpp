@@ -88,16 +88,6 @@ void COffers::disableHolds()
     m_context.record().spin.holdsEnabled = false;
 }
 
-void COffers::clearHoldFields()
-{
-    SpinState& spin = m_context.record().spin;
-    spin.holdsEnabled = false;
-    spin.held = {};
-    spin.heldMask = 0;
-    spin.consecutiveHolds = 0;
-    spin.previousHeldCodes = {};
-}
-
 void COffers::offerHolds()
 {
     PlayRecord& record = m_context.record();
@@ -116,7 +106,7 @@ void COffers::offerHolds()
         offerTrailTotal(base + line.totalNumber);
     }
     if (!record.spin.holdsEnabled)
-        clearHoldFields();
+        clearHoldFields(record.spin);
 }
 
 void COffers::offerShowingWin(const WinInfo& line)
@@ -252,6 +242,16 @@ void COffers::offerReelWin(bool due)
     }
 }
 
+void countNudgableTaken(RulesContext& context, const RowOffer& nudgable, int lineWinIndex)
+{
+    if (!nudgable.set)
+        return;
+    const char* taken = nudgable.winIndex == lineWinIndex ? "ReelWin-Nudgable[Taken]"
+                      : nudgable.winIndex < lineWinIndex  ? "ReelWin-Nudgable[Taken-Higher]"
+                                                          : "ReelWin-Nudgable[Taken-Lower]";
+    context.count(taken, winRowName(nudgable.winIndex));
+}
+
 int COffers::drawTrailPrize(int tier)
 {
     const int minimum = m_cycles.scaledPence(kTierMinimum[tier]);
@@ -313,11 +313,7 @@ void COffers::offerFreeNudges()
         return;
     if (!(m_context.chance(10) || record.losingStreak > 3) || record.nudgesGiven)
         return;
-    SpinState& spin = record.spin;
-    spin.nudgesAvailable = false;
-    spin.nudgePhase = false;
-    spin.nudgeCount = 0;
-    spin.bonusNudge = false;
+    clearNudgeState(record.spin);
     record.offers.freeNudges = true;
 }
 

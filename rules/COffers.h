@@ -6,6 +6,7 @@
 
 class CPayoutCycles;
 class RulesContext;
+struct RowOffer;
 
 /// Kinds of offerPending: any hold or reel-win offer (or a full trail); any trail offer.
 enum OfferFamily : int { kOfferReelOrHold = 1, kOfferTrail = 2 };
@@ -34,7 +35,6 @@ private:
     /// total: the trail with the line's numbers.
     void offerTrailTotal(int total);
     void disableHolds();
-    void clearHoldFields();
     void offerReelWin(bool due);
     int drawReelWinRow();
     void offerTrailWin();
@@ -45,3 +45,7 @@ private:
     RulesContext& m_context;
     CPayoutCycles& m_cycles;
 };
+
+/// A line win paid while a nudgable reel win was offered: counts the offer as taken at its own
+/// row, or at a higher or a lower one. Nothing when no such offer was set.
+void countNudgableTaken(RulesContext& context, const RowOffer& nudgable, int lineWinIndex);

@@ -569,11 +569,7 @@ void COutcome::decideSpin()
 {
     refreshTables();
     PlayRecord& record = m_context.record();
-    SpinState& spin = record.spin;
-    spin.nudgesAvailable = false;
-    spin.nudgeCount = 0;
-    spin.bonusNudge = false;
-    spin.nudgePhase = false;
+    clearNudgeState(record.spin);
 
     const bool allHeld = applyHolds();
     setTimings();

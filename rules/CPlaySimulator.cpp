@@ -111,13 +111,7 @@ void CPlaySimulator::takeNudges()
 
 void CPlaySimulator::payLine(const WinInfo& line)
 {
-    const RowOffer& nudgable = m_record.offers.reelWinNudgable;
-    if (nudgable.set) {
-        const char* element = nudgable.winIndex == line.winIndex ? "ReelWin-Nudgable[Taken]"
-                            : nudgable.winIndex < line.winIndex  ? "ReelWin-Nudgable[Taken-Higher]"
-                                                                 : "ReelWin-Nudgable[Taken-Lower]";
-        m_context.count(element, winRowName(nudgable.winIndex));
-    }
+    countNudgableTaken(m_context, m_record.offers.reelWinNudgable, line.winIndex);
     m_record.losingStreak = 0;
     m_context.count(m_winningGames);
     m_context.count(m_reelWinningGames);

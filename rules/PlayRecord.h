@@ -20,6 +20,11 @@ struct SpinState {
     WinInfo nudgeTarget;                   // best win the offered nudges reach
 };
 
+/// Nudges available, nudge phase, nudge count and bonus nudge cleared.
+void clearNudgeState(SpinState& spin);
+/// Holds withdrawn: holds enabled, held flags, held mask, consecutive holds and previous codes.
+void clearHoldFields(SpinState& spin);
+
 /// The feature trail: 8 or more is full, exactly 4 gives the trail bonus.
 struct TrailState {
     int position = 0;
