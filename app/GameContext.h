@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/CShellMoney.h"
-#include "app/InactivityGuard.h"
+#include "app/cycle/InactivityGuard.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/WinPlanPanel.h"
 #include "rules/COffers.h"

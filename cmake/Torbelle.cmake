@@ -1,10 +1,15 @@
 # Helpers that keep each folder's build file to one line: every .cpp of a folder
 # belongs to its library, every Test.cpp of tests/<folder> to its test program.
 
-# torbelle_library(NAME DEPENDS lib...) builds folder NAME into library torbelle_NAME.
+# torbelle_library(NAME [ROOMS room...] DEPENDS lib...) builds folder NAME, with the .cpp files of
+# the subfolders named as its rooms, into library torbelle_NAME.
 function(torbelle_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ROOMS;DEPENDS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${ARG_ROOMS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(torbelle_${name} STATIC ${sources})
     target_include_directories(torbelle_${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -16,10 +21,15 @@ function(torbelle_library name)
   endif()
 endfunction()
 
-# torbelle_tests(NAME DEPENDS lib...) builds tests/NAME/*.cpp into NAME_tests, registered with CTest.
+# torbelle_tests(NAME [ROOMS room...] DEPENDS lib...) builds tests/NAME/*.cpp, with the .cpp files
+# of the subfolders named as its rooms, into NAME_tests, registered with CTest.
 function(torbelle_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ROOMS;DEPENDS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${ARG_ROOMS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()
@@ -59,11 +69,11 @@ function(torbelle_fuzzer name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 
-# torbelle_engine_sources_cxx17() compiles the current folder's .cpp files that include the
+# torbelle_engine_sources_cxx17() compiles the .cpp files of the current folder and its rooms that include the
 # engine's headers as C++17: Irrlicht 1.8's irrXML.h names constructors with template ids, which
 # C++20 rejects.
 function(torbelle_engine_sources_cxx17)
-  file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} engine_include REGEX "#include <irrlicht/")
     if(engine_include)

@@ -1,7 +1,7 @@
 // torbelle: the game program. The entry point is the application object: it runs the engine
 // start, which runs everything else, and ends the process with the run's end as its exit status.
-#include "app/EngineStart.h"
-#include "app/GameArguments.h"
+#include "app/start/EngineStart.h"
+#include "app/start/GameArguments.h"
 #include "engine/CEngine.h"
 
 #include <csignal>

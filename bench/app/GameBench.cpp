@@ -2,11 +2,11 @@
 // real scene (package index, keys and every object read from cold), and the main-thread CPU
 // time of one steady frame of that scene, unpaced, at 1024 x 1536: in attract, waiting in Idle
 // and while the reels spin.
-#include "app/GameMain.h"
-#include "app/GameScene.h"
-#include "app/GameStart.h"
-#include "app/MainCycle.h"
-#include "app/PlayMachine.h"
+#include "app/start/GameMain.h"
+#include "app/scene/GameScene.h"
+#include "app/start/GameStart.h"
+#include "app/cycle/MainCycle.h"
+#include "app/play/PlayMachine.h"
 #include "audio/AudioDevice.h"
 #include "engine/CEngine.h"
 #include "graphics/CVideoDevice.h"

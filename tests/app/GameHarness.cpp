@@ -1,10 +1,10 @@
 // Building, driving and tearing down the scene-loaded game of the tests.
 #include "tests/app/GameHarness.h"
 
-#include "app/CX11WindowSystem.h"
-#include "app/GameMain.h"
-#include "app/GameScene.h"
-#include "app/GameStart.h"
+#include "app/start/CX11WindowSystem.h"
+#include "app/start/GameMain.h"
+#include "app/scene/GameScene.h"
+#include "app/start/GameStart.h"
 #include "audio/AudioDevice.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"

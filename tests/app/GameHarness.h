@@ -15,7 +15,7 @@
 #pragma once
 
 #include "app/GameContext.h"
-#include "app/MainCycle.h"
+#include "app/cycle/MainCycle.h"
 #include "tests/app/CabinetWallet.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/GameContext.h"
-#include "app/MainCycleHalves.h"
-#include "app/PlayMachine.h"
+#include "app/cycle/MainCycleHalves.h"
+#include "app/play/PlayMachine.h"
 #include "tests/app/CabinetWallet.h"
 #include "tests/tools/CabinetProcess.h"
 

@@ -1,7 +1,7 @@
 // Picking rows of the game's media table.
 #include "tests/support/GameMediaRows.h"
 
-#include "app/GameMediaTable.h"
+#include "app/scene/GameMediaTable.h"
 
 #include <algorithm>
 

@@ -2,14 +2,14 @@
 // Torbelle scripts it prints obey the board's rules when walked over the rings it prints.
 #include "ShellCommand.h"
 
-#include "app/GambleLadder.h"
+#include "app/play/GambleLadder.h"
 #include "rules/COffers.h"
 #include "rules/CPayoutCycles.h"
-#include "rules/FeatureTables.h"
+#include "rules/features/FeatureTables.h"
 #include "rules/OfferTables.h"
 #include "rules/PayoutTables.h"
 #include "rules/ReelStrips.h"
-#include "rules/TorbelleBoard.h"
+#include "rules/features/TorbelleBoard.h"
 #include "rules/WinPlan.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Every fixed table of the game, written from the game's own constants.
 #include "tools/torbelle-tables/GameTables.h"
 
-#include "app/GambleLadder.h"
+#include "app/play/GambleLadder.h"
 #include "rules/COffers.h"
 #include "rules/CPayoutCycles.h"
-#include "rules/FeatureTables.h"
+#include "rules/features/FeatureTables.h"
 #include "rules/OfferTables.h"
 #include "rules/PayoutTables.h"
 #include "rules/ReelStrips.h"
-#include "rules/TorbelleBoard.h"
+#include "rules/features/TorbelleBoard.h"
 #include "rules/TrailRules.h"
 #include "rules/WinPlan.h"
 #include "tools/torbelle-meters/JsonWriter.h"

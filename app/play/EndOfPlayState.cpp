@@ -1,0 +1,30 @@
+// Nothing new on screen at the end of a play: the nudge tune stops while the shell is told.
+#include "app/play/EndOfPlayState.h"
+
+#include "app/GameContext.h"
+#include "app/play/PlayFlow.h"
+#include "app/play/PlayMachine.h"
+#include "presentation/SceneActions.h"
+#include "presentation/SceneLookup.h"
+#include "rules/PlayRecord.h"
+
+void EndOfPlayState::enter()
+{
+    stopSound(findSound("Sound#NudgeTune"));
+    m_firstFrame = true;
+}
+
+// The report goes from the next frame on, and again every frame until the shell has taken the
+// play's start: the link only sends the end of a play whose start was acknowledged.
+PlayState EndOfPlayState::step()
+{
+    if (m_firstFrame) {
+        m_firstFrame = false;
+        return PlayState::EndOfPlay;
+    }
+    if (!m_game.shell().endPlay())
+        return PlayState::EndOfPlay;
+    m_game.cycles().endOfPlay();
+    clearNudgeState(m_game.record().spin);
+    return PlayState::NewPlay;
+}

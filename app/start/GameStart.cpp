@@ -1,0 +1,123 @@
+// The game start, step by step; the first failure ends it after one log line.
+#include "app/start/GameStart.h"
+
+#include "app/start/GameKeyboard.h"
+#include "engine/CEngine.h"
+#include "journal/CJournal.h"
+#include "log/ErrorLog.h"
+#include "platform/CPlatformCommunicationProtocols.h"
+#include "settings/CGameSettings.h"
+#include "settings/CInstanceRegistry.h"
+#include "settings/CSavedVariables.h"
+#include "shell/ShellResponderSettings.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kComponent = "CStart";
+
+void quitGame()
+{
+    CEngine::get().setQuit(true);
+}
+
+std::unique_ptr<ShellLink> connectShell(const GameStartParameters& parameters)
+{
+    std::unique_ptr<ShellLink> link = parameters.createLink(ShellLink::kSocketMode, kShellInputLines, kShellLampLines,
+                                                            parameters.shell.server, parameters.shell.port);
+    if (!link) {
+        logError(kComponent, "Ln%d,Failed to find out what I am", 185);
+        return nullptr;
+    }
+    // No shell listening: a local wallet answers instead.
+    if (link->getTransportState() != ShellLink::kSocketTransport)
+        link->installBuiltInResponder(ShellResponderSettings::fromEnvironment(), &GameKeyboard::get());
+    return link;
+}
+
+// The shell's folder is made with every missing parent; one that cannot be made would lose
+// every meter, so the game then keeps its own folder.
+void takeShellVariablesRoot(const ShellLink& link)
+{
+    const std::string root = link.values().getVarsRoot();
+    if (root.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    if (!std::filesystem::is_directory(root)) {
+        logError(kComponent, "Cannot use the shell's variables folder %s (%s); using %s", root.c_str(),
+                 error.message().c_str(), CEngine::get().variablesFolder().c_str());
+        return;
+    }
+    CPlatformCommunicationProtocols::get().setVariablesPath(root);
+    CEngine::get().setPlatformVariablesPath(root);
+}
+
+std::string storePath(const char* format)
+{
+    char path[1024];
+    std::snprintf(path, sizeof path, format, CEngine::get().variablesFolder().c_str());
+    return path;
+}
+
+} // namespace
+
+bool discoverIdentity(ShellLink& link, int replyWaitMs)
+{
+    link.setReplyWaitMs(replyWaitMs);
+    const ShellHandshake handshake = link.initialise({ "ver=1.2", "appId=Quillpot.B4" });
+    link.setReplyWaitMs(ShellLink::kReplyWaitMs);
+    return handshake.queued && handshake.replied;
+}
+
+bool resetStoresForNewIdentity(GameContext& game, bool loaded)
+{
+    const ShellValues& shell = game.shell().values();
+    const SavedIdentity now{shell.returnPercentageReal.load(), shell.stakes[0].load(), shell.prizes[0].load()};
+    SavedIdentity& saved = game.identity();
+    if (saved.rtp == now.rtp && saved.firstStake == now.firstStake && saved.firstPrize == now.firstPrize)
+        return false;
+    saved = now;
+    CSavedVariables::get().saveSaved();
+    // Without a saved triple there is nothing to tell the meters belong to other parameters.
+    if (!loaded)
+        return false;
+    ::unlink(storePath("%s/Journal.dat").c_str());
+    ::unlink(storePath("%s/GameSettings.dat").c_str());
+    return true;
+}
+
+std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters)
+{
+    CEngine::get().seedRandomFromClock();
+    CInstanceRegistry& registry = CInstanceRegistry::get();
+    registry.setWindowSystem(parameters.windows);
+    if (registry.checkInstance(kTorbelleInstanceKey)) {
+        logError(kComponent, "Ln%d,Application currently registered", 176);
+        return nullptr;
+    }
+    std::unique_ptr<ShellLink> link = connectShell(parameters);
+    if (!link)
+        return nullptr;
+    if (!discoverIdentity(*link, parameters.replyWaitMs)) {
+        logError(kComponent, "Ln%d,Failed to discover who I am", 206);
+        return nullptr;
+    }
+    link->setQuitCallback(&quitGame);
+    takeShellVariablesRoot(*link);
+
+    auto game = std::make_unique<GameContext>(std::move(link), parameters.reelThread);
+    CSavedVariables& saved = CSavedVariables::get();
+    resetStoresForNewIdentity(*game, saved.loadSaved());
+    CJournal::get().load();
+    saved.loadSaved();
+    // Settings that could not be read were reset, and with them the payout cycles: those are
+    // saved at once, or the engine start's reload of the saved variables would bring back the
+    // old cycles.
+    if (!CGameSettings::get().load())
+        saved.saveSaved();
+    return game;
+}
