@@ -16,6 +16,10 @@ pkg_check_modules(Cairo    REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(X11      REQUIRED IMPORTED_TARGET x11 xxf86vm)
 pkg_check_modules(Xrandr   REQUIRED IMPORTED_TARGET xrandr)
 pkg_check_modules(GL       REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(Blake2   REQUIRED IMPORTED_TARGET libb2)
+pkg_check_modules(Ncurses  REQUIRED IMPORTED_TARGET ncursesw)
+find_package(nlohmann_json 3 REQUIRED)   # nlohmann_json::nlohmann_json, the one JSON library
+find_package(CLI11 REQUIRED)             # CLI11::CLI11, the tools' one argument parser
 
 # Debian's Irrlicht 1.8 ships no pkg-config file.
 find_path(IRRLICHT_INCLUDE_DIR irrlicht.h PATH_SUFFIXES irrlicht REQUIRED)
