@@ -23,8 +23,8 @@ Options (one dash, the value after "="):
   -server=ADDRESS   the shell's IPv4 address (default 127.0.0.1)
   -port=N           the shell's port, 1 to 65535 (default 6669)
   -data=DIR         the folder that holds the media package data2.vmz; without it, the
-                    folder the game starts in when data2.vmz is there, else the installed
-                    package (PREFIX/share/torbelle beside PREFIX/bin/torbelle)
+                    folder the game starts in when data2.vmz is there, else the one beside
+                    the program (PREFIX/share/torbelle when installed, BUILD/game when built)
   -desk             a scaled window 900 pixels high instead of the two-screen cabinet window
   -desk=WxH         a scaled window of that size; without either, a screen smaller than
                     1024 x 1536 gets a scaled window that fits

@@ -15,14 +15,19 @@ bool isFile(const fs::path& path)
 
 } // namespace
 
-std::string installedGamePackage()
+std::string packageBesideProgram()
 {
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path programFolder = fs::read_symlink("/proc/self/exe", error).parent_path();
     if (error)
         return {};
     // TORBELLE_SHARE_FROM_BIN is the install's share folder as seen from its bin folder.
-    return (program.parent_path() / TORBELLE_SHARE_FROM_BIN / kGamePackageName).lexically_normal().string();
+    for (const char* folder : {TORBELLE_SHARE_FROM_BIN, "../game"}) {
+        const fs::path package = (programFolder / folder / kGamePackageName).lexically_normal();
+        if (isFile(package))
+            return package.string();
+    }
+    return {};
 }
 
 std::string findGamePackage(const std::string& dataFolder)
@@ -31,8 +36,6 @@ std::string findGamePackage(const std::string& dataFolder)
         return (fs::path(dataFolder) / kGamePackageName).string();
     if (isFile(kGamePackageName))
         return kGamePackageName;
-    const std::string installed = installedGamePackage();
-    if (!installed.empty() && isFile(installed))
-        return installed;
-    return kGamePackageName;
+    const std::string beside = packageBesideProgram();
+    return beside.empty() ? kGamePackageName : beside;
 }

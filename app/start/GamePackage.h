@@ -8,10 +8,11 @@
 inline constexpr const char* kGamePackageName = "data2.vmz";
 
 /// The package path the game uses: dataFolder's data2.vmz when a folder is named; otherwise
-/// "data2.vmz" when the working folder holds it; otherwise the installed package (the share
-/// folder beside the program's bin folder) when that exists; otherwise "data2.vmz", whose
-/// failure to load the scene then reports.
+/// "data2.vmz" when the working folder holds it; otherwise the package beside the program
+/// when there is one; otherwise "data2.vmz", whose failure to load the scene then reports.
 std::string findGamePackage(const std::string& dataFolder);
 
-/// The installed package's path, from this program's own location; empty when unknown.
-std::string installedGamePackage();
+/// The package beside this program, found from its own location: installed
+/// (PREFIX/share/torbelle beside PREFIX/bin) or built (BUILD/game beside BUILD/bin); empty
+/// when neither is there.
+std::string packageBesideProgram();

@@ -289,7 +289,10 @@ TEST_F(TorbelleProgramTest, AMissingOrDamagedPackageEndsTheRunCleanly)
     writeFile(damaged / "data2.vmz", std::string(4096, '\x5a'));
     for (const fs::path& working : {missing, damaged}) {
         SCOPED_TRACE(working.filename().string());
-        GameProcess game(options(working, {"-port=1"}));
+        GameProcess::Options run = options(working, {"-port=1"});
+        run.program = working / "torbelle";   // no package beside it either
+        fs::copy_file(kProgram, run.program);
+        GameProcess game(run);
         const fs::path vars = working / "live";
         expectFailedStart(game, 12, "the media package " + (working / "data2.vmz").string() + " could not be read",
                           vars / "output" / "error.txt");
@@ -431,21 +434,24 @@ TEST_F(TorbelleProgramTest, TheInstalledGameFindsItsPackageFromAnyFolder)
 
     struct Case {
         const char* name;
+        fs::path program;
         std::vector<std::string> arguments;
         int status;
     };
     const fs::path elsewhere = folder("elsewhere", false);
     const fs::path data = folder("data");   // a folder of its own that holds the package
     const fs::path empty = folder("empty", false);
+    const fs::path installed = prefix / "bin" / "torbelle";
     const Case cases[] = {
-        {"the installed package", {"-port=1", "-frames=40"}, 0},
-        {"the package -data names", {"-port=1", "-frames=40", "-data=" + data.string()}, 0},
-        {"a -data folder without it", {"-port=1", "-data=" + empty.string()}, 12},
+        {"the installed package", installed, {"-port=1", "-frames=40"}, 0},
+        {"the package -data names", installed, {"-port=1", "-frames=40", "-data=" + data.string()}, 0},
+        {"a -data folder without it", installed, {"-port=1", "-data=" + empty.string()}, 12},
+        {"the built program's package", kProgram, {"-port=1", "-frames=40"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameProcess::Options run = options(elsewhere, c.arguments);
-        run.program = prefix / "bin" / "torbelle";
+        run.program = c.program;
         GameProcess game(run);
         ASSERT_EQ(game.waitExit(60000), c.status) << game.output();
         const fs::path vars = elsewhere / "live";
