@@ -191,7 +191,11 @@ TEST_F(GameStartTest, WithNoShellListeningTheBuiltInResponderAnswersAndKeepsItsF
 {
     ::unsetenv("TORBELLE_RESPONDER_PROFILE");   // the responder's own Windows drive path
     m_start.shell.port = 1;                     // nothing listens on port 1
+    const fs::path before = fs::current_path();
+    fs::create_directories(m_folder / "work");
+    fs::current_path(m_folder / "work");
     std::unique_ptr<GameContext> game = gameStart(m_start).game;
+    fs::current_path(before);
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->shell().getTransportState(), ShellLink::kResponderTransport);
     EXPECT_GT(game->shell().values().stakes[0].load(), 0) << "the responder's game parameters";
@@ -204,7 +208,7 @@ TEST_F(GameStartTest, WithNoShellListeningTheBuiltInResponderAnswersAndKeepsItsF
                   .find("variables folder Z:/projects/[ Hollowmere Ltd ]/AWP/CatC/Torbelle/StatisticProfile/live is kept in " +
                         vars.string()),
               std::string::npos);
-    EXPECT_FALSE(fs::exists("Z:")) << "no Windows path is made in the working folder";
+    EXPECT_TRUE(fs::is_empty(m_folder / "work")) << "no Windows path is made in the working folder";
 }
 
 TEST_F(GameStartTest, TheIdentityTripleKeepsOrClearsTheStoredMeters)
