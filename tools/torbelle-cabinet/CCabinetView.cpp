@@ -233,7 +233,7 @@ void CCabinetView::drawRule(int row, std::string_view left, std::string_view rig
 {
     if (row >= LINES)
         return;
-    mvwhline(stdscr, row, 0, ACS_HLINE, COLS);
+    mvwhline(stdscr, row, 0, m_unicode ? ACS_HLINE : '-', COLS);
     put(row, 1, left, COLS - 1, A_BOLD);
     const int rightAt = COLS - textColumns(right) - 1;
     if (rightAt > textColumns(left) + 2)
