@@ -2,7 +2,6 @@
 #include "CCabinetApp.h"
 
 #include "engine/CClock.h"
-#include "engine/Money.h"
 #include "shell/ShellFraming.h"
 
 #include <arpa/inet.h>
