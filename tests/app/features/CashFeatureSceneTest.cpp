@@ -3,10 +3,12 @@
 // by the video device. Screenshots of each feature go to the build folder.
 #include "tests/app/features/FeatureTestSupport.h"
 
+#include "app/scene/GameLocators.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
+#include "media/TexturePack.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
 #include "tests/support/GameMediaRows.h"
@@ -26,6 +28,11 @@ using scenetest::place;
 namespace {
 
 constexpr int kStart = 7;
+
+bool overlap(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 /// The rows of the two screens' glass, the two features and their sounds, in table order.
 std::vector<MediaDescription> sceneRows()
@@ -172,7 +179,18 @@ TEST_F(CashFeatureSceneTest, DodeVuduDealsItsTilesTurnsStopsAndFlingsThem)
     }
     tapStart();
     ASSERT_TRUE(frameUntil([&] { return wheel().currentStep() == CashGrabState::Step::Showing; }, 5.0));
-    frames(0.2);
+    // "WELL DONE!" shrinks from its full size over its first 0.25 s: clear of every tile throughout.
+    const CNode2D* wellDone = findImage("Generic#WellDone");
+    for (int f = 0; f < 8; ++f) {
+        frame();
+        SCOPED_TRACE(f);
+        for (int k = 0; k < kDodeVuduWheelTiles; ++k) {
+            const CNode2D* tile = findImage("CashGrab#WheelItems", k);
+            if (tile->m_visible && wellDone->m_visible)
+                EXPECT_FALSE(overlap(wellDone->m_drawnRect, tile->m_drawnRect)) << "tile " << k;
+        }
+    }
+    frames(0.2 - 8 / 25.0);
     screenshot("dodevudu-3-welldone");
     EXPECT_TRUE(findImage("Generic#WellDone")->m_visible);
     ASSERT_TRUE(frameUntil([&] { return harness().state() == PlayState::FeatureAward; }, 3.0));
@@ -205,6 +223,7 @@ TEST_F(CashFeatureSceneTest, RoviDirazSpinsItsCoinsInOffersAndFliesThemToTheBank
         return false;
     }, 1.0)) << "the lit coins blink";
     screenshot("rovidiraz-2-offer");
+    EXPECT_STREQ(findImage("LootShoot#£2")->m_name, GameLocators::kTwoPoundLegend) << "every coin carries £2";
     // Each coin shows in the square whose top-left corner the grid gives, although its picture
     // is stored turned: the lower half of the square is gold, not the background or the title.
     std::vector<std::uint32_t> pixels;
@@ -245,6 +264,18 @@ TEST_F(CashFeatureSceneTest, RoviDirazShowsAnOfferLargerThanTheGridAsAFigure)
         ASSERT_TRUE(frameUntil([] { return findImage("£2Coin#Flat", 0)->m_visible; }, 1.0)) << "the lit coins blink";
         screenshot("rovidiraz-6-large-offer");
         EXPECT_EQ(grid().offer().lit, kRoviDirazCoins);
+        // Each coin shows what it carries, and the legend says the face counts, not £2.
+        for (int i = 0; i < kRoviDirazCoins; ++i) {
+            SCOPED_TRACE(i);
+            const int carried = grid().offer().values[static_cast<std::size_t>(i)];
+            char face[64];
+            std::snprintf(face, sizeof face, GameLocators::kCoinFaceFormat, carried / kRoviDirazCoinValue - 2);
+            TexturePackEntry entry;
+            ASSERT_TRUE(ReadTexturePackEntry(carried > kRoviDirazCoinValue ? face : "Texpack.tid>>2 POUND SPIN_00000.tga", entry));
+            const IntRect shown = findImage("£2Coin#Flat", i)->m_sourceRect;
+            EXPECT_TRUE(shown == (IntRect{ entry.left, entry.top, entry.right, entry.bottom })) << carried;
+        }
+        EXPECT_STREQ(findImage("LootShoot#£2")->m_name, GameLocators::kFaceValueLegend);
         shown = true;
     }
     EXPECT_TRUE(shown) << "no offer above £70 was made";
