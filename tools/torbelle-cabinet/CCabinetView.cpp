@@ -56,6 +56,13 @@ const LampLook* lookOf(std::int32_t state)
     return state >= 0 && state < static_cast<std::int32_t>(kLampLooks.size()) ? &kLampLooks[state] : nullptr;
 }
 
+std::string symbolOf(const LampLook* look, bool unicode)
+{
+    if (!look)
+        return "?";
+    return unicode ? look->symbol : std::string(1, look->ascii);
+}
+
 std::string lampWord(std::int32_t state)
 {
     const LampLook* look = lookOf(state);
@@ -242,11 +249,10 @@ void CCabinetView::drawRule(int row, std::string_view left, std::string_view rig
 
 void CCabinetView::drawLamps(const CabinetScreen& s)
 {
-    std::string legend = " ";
+    std::string legend;
     for (const LampLook& look : kLampLooks)
-        legend += (m_unicode ? look.symbol : std::string(1, look.ascii)) + " " + look.meaning + "  ";
-    legend.replace(legend.size() - 1, 1, "");
-    drawRule(kLampsRuleRow, " Buttons and lamps ", legend);
+        legend += (legend.empty() ? " " : "  ") + symbolOf(&look, m_unicode) + " " + look.meaning;
+    drawRule(kLampsRuleRow, " Buttons and lamps ", legend + " ");
 
     const int half = COLS / 2 < kLampColumnWidth ? COLS / 2 : kLampColumnWidth;
     for (int line = 0; line < static_cast<int>(kLineNames.size()); ++line) {
@@ -259,10 +265,10 @@ void CCabinetView::drawLamps(const CabinetScreen& s)
                                             : (COLOR_PAIR(look->colour) | A_BOLD);
         put(row, column + 1, std::to_string(line), 1, closed ? A_REVERSE | A_BOLD : A_BOLD);
         put(row, column + 3, kLineNames[line], 20);
-        put(row, column + 24, look ? (m_unicode ? look->symbol : std::string(1, look->ascii)) : "?", 1, lampAttributes);
+        put(row, column + 24, symbolOf(look, m_unicode), 1, lampAttributes);
         put(row, column + 26, lampWord(s.lamps[line]), 9, lampAttributes);
         if (closed)
-            put(row, column + 35, "down", half - 36 > 4 ? 4 : half - 36, A_BOLD);
+            put(row, column + 35, "down", 4, A_BOLD);
     }
 
     std::string high;
