@@ -4,24 +4,25 @@
 #include "tests/app/features/FeatureTestSupport.h"
 
 #include "app/scene/GameLocators.h"
-#include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
 #include "media/TexturePack.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "tests/app/HarnessScene.h"
 #include "tests/support/GameMediaRows.h"
 #include "tests/support/NodePlace.h"
 #include "tests/support/PackageScene.h"
-#include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 using namespace featuretest;
+using playtest::HarnessScene;
 using playtest::PlayHarness;
 using scenetest::place;
 
@@ -52,24 +53,13 @@ protected:
         if (!CX11Window::isDisplayAvailable())
             GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
         ASSERT_TRUE(m_scene.open()) << m_scene.failure();
-        CVideoDevice::get().setFrameCapture(true);
-        CMediaLibrary::get().setFactory(&m_factory);
-        ASSERT_GT(CMediaLibrary::get().Load(m_rows.data(), false), 0);
-        m_loaded = true;
         m_harness = std::make_unique<PlayHarness>();
         placeScene();
         resetGlassDisplays();
         ASSERT_TRUE(m_harness->begin());
     }
 
-    void TearDown() override
-    {
-        m_harness.reset();
-        if (m_loaded)
-            CMediaLibrary::get().UnloadAll();
-        CMediaLibrary::get().setFactory(nullptr);
-        m_scene.close();
-    }
+    void TearDown() override { m_harness.reset(); }
 
     /// The glass and the features' objects where the scene set-up puts them, in its order.
     void placeScene()
@@ -101,14 +91,7 @@ protected:
     PlayHarness& harness() { return *m_harness; }
 
     /// One frame of the main cycle: begin, the half's step, draw, clear the input edges.
-    void frame()
-    {
-        CVideoDevice& device = CVideoDevice::get();
-        ASSERT_TRUE(device.BeginFrame());
-        harness().frame();
-        ASSERT_TRUE(device.RenderFrame());
-        CInputs::get().ClearEdges();
-    }
+    void frame() { ASSERT_TRUE(HarnessScene::frame(harness())); }
     bool frameUntil(const std::function<bool()>& done, double seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 25.0 + 0.5) && !done(); ++i)
@@ -147,12 +130,8 @@ protected:
     const LootShootState& grid() { return harness().machine().lootShoot(); }
 
 private:
-    scenetest::PackageScene m_scene;
-    std::vector<MediaDescription> m_rows = sceneRows();
-    CSoundVideoFactory m_soundsAndVideos;
-    CGraphicsMediaFactory m_factory{ &m_soundsAndVideos };
+    HarnessScene m_scene{ sceneRows() };
     std::unique_ptr<PlayHarness> m_harness;
-    bool m_loaded = false;
 };
 
 } // namespace

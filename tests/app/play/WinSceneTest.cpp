@@ -2,17 +2,12 @@
 // with the two texts placed as the scene set-up places them, drawn every frame.
 #include "tests/app/PlayHarness.h"
 
-#include "graphics/CGraphicsMediaFactory.h"
-#include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
-#include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
-#include "media/CMediaLibrary.h"
 #include "presentation/SceneLookup.h"
+#include "tests/app/HarnessScene.h"
 #include "tests/support/GameMediaRows.h"
 #include "tests/support/NodePlace.h"
-#include "tests/support/PackageScene.h"
-#include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -32,41 +27,18 @@ protected:
         if (!CX11Window::isDisplayAvailable())
             GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
         ASSERT_TRUE(m_scene.open()) << m_scene.failure();
-        CMediaLibrary::get().setFactory(&m_factory);
-        ASSERT_GT(CMediaLibrary::get().Load(m_rows.data(), false), 0);
-        m_loaded = true;
         for (int i = 0; i < 2; ++i)
             scenetest::place("ExchangeText", i, 512, 1348, kAnchorCentre, kAnchorCentre, false, 30);
         m_harness = std::make_unique<IdleHarness>();
     }
-    void TearDown() override
-    {
-        m_harness.reset();
-        if (m_loaded)
-            CMediaLibrary::get().UnloadAll();
-        CMediaLibrary::get().setFactory(nullptr);
-        m_scene.close();
-    }
+    void TearDown() override { m_harness.reset(); }
 
-    /// One frame of the main cycle: begin, the half's step, draw, clear the input edges.
-    void frame()
-    {
-        CVideoDevice& device = CVideoDevice::get();
-        ASSERT_TRUE(device.BeginFrame());
-        m_harness->frame();
-        ASSERT_TRUE(device.RenderFrame());
-        CInputs::get().ClearEdges();
-    }
-
+    void frame() { ASSERT_TRUE(HarnessScene::frame(*m_harness)); }
     PlayHarness& harness() { return *m_harness; }
 
 private:
-    scenetest::PackageScene m_scene;
-    std::vector<MediaDescription> m_rows = scenetest::gameMediaRows({ "ExchangeText" });
-    CSoundVideoFactory m_soundsAndVideos;
-    CGraphicsMediaFactory m_factory{ &m_soundsAndVideos };
+    HarnessScene m_scene{ scenetest::gameMediaRows({ "ExchangeText" }) };
     std::unique_ptr<PlayHarness> m_harness;
-    bool m_loaded = false;
 };
 
 } // namespace
