@@ -165,8 +165,9 @@ TEST_F(CashFeatureSceneTest, DodeVuduDealsItsTilesTurnsStopsAndFlingsThem)
         SCOPED_TRACE(f);
         for (int k = 0; k < kDodeVuduWheelTiles; ++k) {
             const CNode2D* tile = findImage("CashGrab#WheelItems", k);
-            if (tile->m_visible && wellDone->m_visible)
+            if (tile->m_visible && wellDone->m_visible) {
                 EXPECT_FALSE(overlap(wellDone->m_drawnRect, tile->m_drawnRect)) << "tile " << k;
+            }
         }
     }
     frames(0.2 - 8 / 25.0);
