@@ -184,6 +184,10 @@ bool ReelSet::isStarting(int reel) const
 
 void ReelSet::setStartWindow(float seconds, int reel)
 {
+    if (m_instant) {
+        m_startWindowsArmed = true;   // an instant reel's motions start no timers, so no window is read
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.startWindow = seconds;
@@ -194,6 +198,10 @@ void ReelSet::setStartWindow(float seconds, int reel)
 
 void ReelSet::setSpinDelay(float seconds, int reel)
 {
+    if (m_instant) {
+        m_spinDelaysArmed = true;   // nor any delay
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.spinDelay = seconds;
@@ -552,13 +560,18 @@ void ReelSet::tick()
 
 void ReelSet::settle()
 {
+    if (m_instant) {
+        for (Reel& reel : m_reels) {
+            if (reel.queued == 0)
+                continue;
+            reel.position.store(reel.lastTarget, std::memory_order_relaxed);
+            reel.queued = 0;
+        }
+        return;
+    }
     QueueLock lock(*this);
     for (Reel& reel : m_reels) {
         float target = reel.position.load(std::memory_order_relaxed);
-        if (m_instant && reel.queued > 0) {
-            target = reel.lastTarget;
-            reel.queued = 0;
-        }
         while (reel.queued > 0) {
             target = reel.queue[reel.current + kTarget];
             popRecord(reel);
