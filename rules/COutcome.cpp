@@ -66,13 +66,16 @@ int COutcome::pickStop(int reel, int symbol)
         symbol = static_cast<int>(m_context.random(7)) + 1;
     if (reel < 0 || reel >= kReelCount || symbol < 1 || symbol > 10)
         return -1;
+    // The stops that show the symbol and, on an unfinished trail, leave it unfinished. Callers
+    // only ask for symbols the reel carries; the strips give each a stop without a number.
     const int trail = m_context.record().trail.position;
-    // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
+    unsigned allowed = m_tables.stopsShowing(reel, symbol);
+    if (trail < kTrailFull)
+        allowed &= m_tables.stopsNumberedBelow(reel, kTrailFull - trail);
     for (;;) {
-        const int stop = static_cast<int>(m_context.random(kStopsPerReel));
-        const int code = m_tables.code(reel, stop);
-        if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < kTrailFull || trail >= kTrailFull))
-            return stop;
+        const auto stop = m_context.random(kStopsPerReel);
+        if ((allowed >> stop) & 1u)
+            return static_cast<int>(stop);
     }
 }
 
