@@ -52,3 +52,15 @@ private:
 std::optional<long long> parseWholeNumber(std::string_view text, long long low, long long high);
 /// A decimal number from low to high, the whole text.
 std::optional<double> parseRealNumber(std::string_view text, double low, double high);
+
+/// A check for ToolCommandLine::value() that stores a whole number from low to high in into.
+template <typename Number>
+std::function<bool(const std::string&)> wholeNumberInto(Number& into, long long low, long long high)
+{
+    return [&into, low, high](const std::string& text) {
+        const std::optional<long long> number = parseWholeNumber(text, low, high);
+        if (number)
+            into = static_cast<Number>(*number);
+        return number.has_value();
+    };
+}

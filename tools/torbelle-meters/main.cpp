@@ -1,5 +1,6 @@
 // torbelle-meters: the operator's view of a machine's journal, game settings and saved variables.
 #include "engine/CEngine.h"
+#include "tools/common/TemporaryFolder.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/torbelle-meters/MetersOutput.h"
 #include "tools/torbelle-meters/MetersReader.h"
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -42,30 +42,6 @@ std::string defaultFolder()
     CEngine::get().refreshWorkingFolder();
     return CEngine::get().getWorkingFolder() + "/variable";
 }
-
-// The loaders log their findings; those lines go to a scratch folder removed at exit, so that
-// looking at a machine's folder never writes into it.
-class ScratchLogFolder {
-public:
-    ScratchLogFolder()
-    {
-        char pattern[] = "/tmp/torbelle-meters-XXXXXX";
-        if (::mkdtemp(pattern))
-            m_path = pattern;
-        CEngine::get().setPlatformVariablesPath(m_path.empty() ? std::string("/dev/null") : m_path);
-    }
-    ~ScratchLogFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchLogFolder(const ScratchLogFolder&) = delete;
-    ScratchLogFolder& operator=(const ScratchLogFolder&) = delete;
-
-private:
-    std::string m_path;
-};
 
 void reportProblems(const MetersData& data, bool json)
 {
@@ -102,7 +78,10 @@ int main(int argc, char** argv)
     if (named && !S_ISDIR(info.st_mode))
         return line.usageError(folder + ": not a folder; give the variables folder that holds the files");
 
-    const ScratchLogFolder scratch;
+    // The loaders log their findings; those lines go to a scratch folder removed at exit, so that
+    // looking at a machine's folder never writes into it.
+    const TemporaryFolder scratch("torbelle-meters");
+    CEngine::get().setPlatformVariablesPath(scratch.path().empty() ? std::string("/dev/null") : scratch.path());
     const MetersData data = readMeters(folder);
     if (json)
         printJson(data, stdout);
