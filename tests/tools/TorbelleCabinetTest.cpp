@@ -285,6 +285,8 @@ TEST(TorbelleCabinetTest, ScriptCommandsAnswerWithJson)
         { "coin 12\x01\xff", "{\"error\": \"coin needs a positive amount in pence: 12\\u0001\xEF\xBF\xBD\"}" },
         { "wallet 3",     "{\"error\": \"wallet takes no argument\"}" },
         { "dance",        "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3",      "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3 4",    "{\"error\": \"unknown command: dance\"}" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
