@@ -242,16 +242,18 @@ bool CPayoutCycles::startOfPlay()
 {
     const int stake = m_context.record().selectedStake;
     m_context.setPlayStake(stake);
-    // A stake the shell did not take is no play: the meters and the statistic count only taken ones.
-    if (!m_context.shell().startPlay(stake))
-        return false;
+    return m_context.shell().startPlay(stake);
+}
+
+void CPayoutCycles::playTaken()
+{
+    const int stake = m_context.playStake();
     int band = m_context.settings().band(m_mainStatistic);
     band = band < 0 ? 0 : band > 9 ? 9 : band;
     m_context.count(m_totalPlays);
     m_context.count(m_levelPlays[static_cast<std::size_t>(band)]);
     m_context.add(m_cashIn, stake);
     m_context.settings().chargePlay(stake);
-    return true;
 }
 
 StakeWeight CPayoutCycles::stakeWeight() const

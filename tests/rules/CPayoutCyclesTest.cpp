@@ -266,11 +266,17 @@ TEST_F(PayoutCyclesTest, CarriesWhatIsLeftOrOverdrawnIntoTheNextCycle)
     }
 }
 
-TEST_F(PayoutCyclesTest, StartOfPlayCountsAndChargesTheSelectedStake)
+TEST_F(PayoutCyclesTest, APlayIsCountedAndChargedOnlyOnceTheShellTookItsStake)
 {
     m_machine.record().selectedStake = 200;
+    const float statistic = m_machine.settings().value("Game");
     EXPECT_TRUE(cycles().startOfPlay());
     EXPECT_EQ(m_machine.settings().price(0), 200);
+    EXPECT_EQ(meter("Total Game Plays"), 0) << "sent, but not yet taken";
+    EXPECT_EQ(meter("CashIn"), 0);
+    EXPECT_FLOAT_EQ(m_machine.settings().value("Game"), statistic);
+
+    cycles().playTaken();
     EXPECT_EQ(meter("Total Game Plays"), 1);
     EXPECT_EQ(meter("Game Plays", "Level0"), 1);
     EXPECT_EQ(meter("CashIn"), 200);

@@ -33,6 +33,8 @@ Options:
   --walk-up S     seconds of attract, from the game's first lamp, before autoplay's first coin
                   (default 5)
   --ledger FILE   append one JSON line per money event to FILE
+  --refuse-every N  refuse every Nth stake although the money covers it (play id -1), as a
+                  cabinet whose wallet moved since its last report does (default 0: none)
   --help          show this text
 
 Money (all in pence), as a UK cabinet keeps it:
@@ -204,6 +206,9 @@ int main(int argc, char** argv)
             config.varsRoot = value;
         } else if (takeValue(argc, argv, i, "--ledger", value)) {
             options.ledgerPath = value;
+        } else if (takeValue(argc, argv, i, "--refuse-every", value)) {
+            if (!readInt(value, config.refuseEvery) || config.refuseEvery < 0)
+                return usageError("--refuse-every needs a whole number of 0 or more");
         } else {
             return usageError("unknown argument " + std::string(arg));
         }
