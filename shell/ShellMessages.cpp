@@ -50,7 +50,8 @@ int readNumberList(std::string_view value, std::string_view separators, std::int
 void applyStakesAndPrizes(ShellState& state, std::string_view value)
 {
     std::int32_t numbers[4] = {0, 0, 0, 0};
-    readNumberList(value, ":|:", numbers, 4);
+    if (readNumberList(value, ":|:", numbers, 4) >= 2)
+        state.values.hasFirstStakeAndPrize = true;
     state.values.stakes[0] = numbers[0];
     state.values.prizes[0] = numbers[1];
     state.values.stakes[1] = numbers[2];

@@ -39,6 +39,7 @@ public:
     std::atomic<bool> cursor{false};
     std::atomic<bool> border{false};
     std::array<std::atomic<std::int32_t>, 4> clientRect{};   // left, top, right, bottom
+    std::atomic<bool> hasFirstStakeAndPrize{false};   // a "sap=" with at least its first stake and prize came
     std::atomic<bool> terminated{false};
     std::atomic<bool> failed{false};
 
