@@ -265,7 +265,7 @@ TEST_F(GameStartTest, ADamagedSaveFileIsKeptAsideAndNeverWipesTheMeters)
         CJournal::get() = CJournal();
         cabinettest::CabinetProcess cabinet({"--vars", m_vars.string(), "--rtp", "78"});   // another percentage
         m_start.shell.port = cabinet.port();
-        std::unique_ptr<GameContext> game = gameStart(m_start);
+        std::unique_ptr<GameContext> game = gameStart(m_start).game;
         ASSERT_NE(game, nullptr);
         CJournal stored;
         stored.loadFromPath((m_vars / "Journal.dat").string());
@@ -294,7 +294,7 @@ TEST_F(GameStartTest, AShellReplyWithoutItsFirstStakeAndPrizeNeverWipesTheMeters
             shell.sendMessage("1/ini?mId=100&rtp=85&spendable=0&credit=0&bank=0");
     });
     m_start.shell.port = shell.port();
-    std::unique_ptr<GameContext> game = gameStart(m_start);
+    std::unique_ptr<GameContext> game = gameStart(m_start).game;
     talk.join();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(CJournal::get().value("Game Launches"), 5);
