@@ -89,6 +89,9 @@ private:
     using ValuesTable = std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants>;
 
     std::optional<ValuesTable> decode(std::string_view bytes) const;
+    /// The values of the file at path; present is false when there is no file.
+    std::optional<ValuesTable> readValues(const std::string& path, bool& present) const;
+    std::optional<ValuesTable> readPreviousCopy(const std::string& path) const;
     bool adopt(const std::optional<ValuesTable>& values);
     void runResetActions();
     void clamp();

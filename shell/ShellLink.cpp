@@ -333,7 +333,9 @@ bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
 }
 
 // Every start, refused or not, is a play of its own: only its own reply acknowledges it, so a
-// late reply to an earlier start never lets a win be reported under that start's play id.
+// late reply to an earlier start never lets a win be reported under that start's play id. The
+// reply's play id becomes the open play's, -1 (refused) when it carries no valid one; no other
+// message changes it.
 bool ShellLink::startPlay(std::int32_t spend)
 {
     const std::uint32_t start = m_playStart.load() == UINT32_MAX ? 1 : m_playStart.load() + 1;   // never 0
@@ -342,8 +344,10 @@ bool ShellLink::startPlay(std::int32_t spend)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
     auto acknowledge = [this, start](int acknowledged) {
-        if (acknowledged)
-            m_playStartAcknowledged = start;
+        if (!acknowledged)
+            return;
+        m_state.values.playId = m_state.messagePlayId.load();
+        m_playStartAcknowledged = start;
     };
     return send(text.c_str(), false, acknowledge) != -1;
 }
@@ -395,6 +399,15 @@ bool ShellLink::inputLine(int line, int value)
     if (m_state.latched[line].exchange(false))
         return true;
     return m_state.closed[line].load();
+}
+
+std::uint32_t ShellLink::closedLines() const
+{
+    std::uint32_t mask = 0;
+    for (int line = 0; line < m_state.inputLineCount(); ++line)
+        if (m_state.closed[line].load() || m_state.latched[line].load())
+            mask |= 1u << line;
+    return mask;
 }
 
 int ShellLink::lampState(int line) const

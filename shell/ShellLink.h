@@ -79,6 +79,9 @@ public:
     /// Value -1 reads the line (a latched press first); any other value latches (non-zero) or
     /// clears (0) a press and returns false.
     bool inputLine(int line, int value = -1);
+    /// Bit n set while input line n reads closed or holds a latched press; reading it takes no
+    /// latched press away.
+    std::uint32_t closedLines() const;
     /// The lamp state last sent, or -1 outside the table.
     int lampState(int line) const;
     /// True when the mode text equals name, letters compared without regard to case.

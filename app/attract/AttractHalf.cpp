@@ -151,6 +151,7 @@ bool AttractRun::stepFrame()
 {
     if (isOver())
         return false;
+    m_game.inactivity().notePresses(m_shell.closedLines(), CInputs::get().m_left.pressed);
     m_game.inactivity().check();
     const State next = m_state == State::Attracting ? stepAttracting() : stepFreePlayWait();
     if (next != m_state)

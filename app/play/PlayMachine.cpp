@@ -21,6 +21,12 @@ constexpr bool everyStateNamed()
 }
 static_assert(everyStateNamed());
 
+/// The states in which no play is under way and the machine waits for the player.
+bool waitsForPlayer(PlayState state)
+{
+    return state == PlayState::NewPlay || state == PlayState::Idle || state == PlayState::NoCredit;
+}
+
 } // namespace
 
 const char* playStateName(PlayState state)
@@ -63,10 +69,16 @@ bool PlayMachine::begin()
     return true;
 }
 
+// The guard measures only the time the machine waits for a player: every press renews it, and
+// so does every frame of a play under way, which therefore always runs to its end.
 bool PlayMachine::stepFrame()
 {
+    InactivityGuard& guard = m_game.inactivity();
+    guard.notePresses(m_game.shell().closedLines(), CInputs::get().m_left.pressed);
     m_input.readFrame();
-    m_game.inactivity().check();
+    if (!waitsForPlayer(m_state))
+        guard.renew();
+    guard.check();
     const PlayState next = step();
     if (next != m_state)
         enter(next);

@@ -71,7 +71,7 @@ RepeatChanceState::Phase RepeatChanceState::answer()
     return Phase::ShowingResult;
 }
 
-// A won repeat is a play of its own: its stake is charged, and the jackpot waits for the shell.
+// A won repeat is a play of its own: its stake goes to the shell, and the jackpot waits for its answer.
 PlayState RepeatChanceState::afterResult()
 {
     resetGroup("Repeat#Group");
@@ -95,6 +95,7 @@ PlayState RepeatChanceState::playRepeat()
         m_game.game().repeatPending = 0;
         return PlayState::NewPlay;
     }
+    m_game.cycles().playTaken();
     // The reels spin to the jackpot; the win state presents and pays it (the pending count stays).
     PlayRecord& record = m_game.record();
     resetTrailForSpin(record);

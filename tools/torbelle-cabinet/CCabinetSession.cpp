@@ -86,7 +86,10 @@ std::optional<std::int32_t> CCabinetSession::numberIn(const std::string& fields,
 // its reason text; no money moves.
 std::string CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
 {
-    const WalletAnswer answer = m_wallet.takeStake(numberIn(fields, "spend").value_or(0));
+    const std::int32_t spend = numberIn(fields, "spend").value_or(0);
+    const bool refuse = m_config.refuseEvery > 0 && ++m_stakesAsked % m_config.refuseEvery == 0;
+    const WalletAnswer answer = refuse ? m_wallet.declineStake(spend, "the cabinet refuses this stake (--refuse-every)")
+                                       : m_wallet.takeStake(spend);
     std::string extra = "pId=" + std::to_string(answer.playId);
     if (!answer.accepted) {
         extra += std::string("&reason=") + answer.reason;
