@@ -34,6 +34,7 @@ struct SessionOptions {
 /// What a session left behind besides its plays.
 struct SessionEnd {
     ShellBooks books;
+    WalletFigures wallet;                           // the shell's wallet at the end
     std::map<std::string, std::int64_t> journal;   // element totals
     std::vector<std::string> elementOrder;
     std::int64_t frames = 0;                        // frames stepped
