@@ -108,7 +108,7 @@ nlohmann::ordered_json sessionJson(const SessionSums& s)
     nlohmann::ordered_json parts;
     for (const PartInfo& info : kParts) {
         const SourceSums& p = s.parts[static_cast<std::size_t>(info.part)];
-        parts[info.key] = { p.count, p.amount };
+        parts[info.key] = { p.count, p.amount, p.planned };
     }
     j["parts"] = parts;
     j["trailBonuses"] = s.trailBonuses;
@@ -121,7 +121,7 @@ nlohmann::ordered_json sessionJson(const SessionSums& s)
     for (const auto& [at, money] : s.checkpoints)
         checkpoints.push_back({ { "at", at }, { "money", moneyJson(money) } });
     j["checkpoints"] = checkpoints;
-    j["sim"] = { { "staked", s.simStaked }, { "paid", s.simPaid } };
+    j["sim"] = { { "staked", s.simStaked }, { "paid", s.simPaid }, { "paidFeature", s.simPaidFeature } };
     j["books"] = { { "plays", s.bookPlays }, { "staked", s.bookStaked }, { "paid", s.bookPaid } };
     j["frames"] = s.frames;
     j["gameMicros"] = s.gameMicros;
@@ -136,7 +136,7 @@ SessionSums sessionFrom(const nlohmann::json& j)
     s.money = moneyFrom(j.at("money"));
     for (const PartInfo& info : kParts) {
         const nlohmann::json& p = j.at("parts").at(info.key);
-        s.parts[static_cast<std::size_t>(info.part)] = SourceSums{ p.at(0), p.at(1) };
+        s.parts[static_cast<std::size_t>(info.part)] = SourceSums{ p.at(0), p.at(1), p.at(2) };
     }
     s.trailBonuses = j.at("trailBonuses");
     for (const nlohmann::json& size : j.at("winsBySize"))
@@ -146,6 +146,7 @@ SessionSums sessionFrom(const nlohmann::json& j)
         s.checkpoints.emplace_back(c.at("at").get<std::int64_t>(), moneyFrom(c.at("money")));
     s.simStaked = j.at("sim").at("staked");
     s.simPaid = j.at("sim").at("paid");
+    s.simPaidFeature = j.at("sim").at("paidFeature");
     s.bookPlays = j.at("books").at("plays");
     s.bookStaked = j.at("books").at("staked");
     s.bookPaid = j.at("books").at("paid");
@@ -189,10 +190,11 @@ void SessionSums::add(const PlayResult& play, const RunSetup& setup, std::int64_
     ++winsBySize[play.win];
     if (play.trailBonus)
         ++trailBonuses;
-    const auto count = [this](Part part, std::int64_t amount) {
+    const auto count = [this](Part part, std::int64_t amount, std::int64_t planned = 0) {
         SourceSums& sums = partOf(*this, part);
         ++sums.count;
         sums.amount += amount;
+        sums.planned += planned;
     };
     switch (play.source) {
     case WinSource::Reel:
@@ -204,10 +206,10 @@ void SessionSums::add(const PlayResult& play, const RunSetup& setup, std::int64_
         break;
     case WinSource::Exchange:
         count(Part::Reel, play.lineWin);
-        count(Part::Exchange, play.win - play.lineWin);
+        count(Part::Exchange, play.win - play.lineWin, play.featurePrize - play.lineWin);
         break;
     case WinSource::Feature:
-        count(static_cast<Part>(static_cast<int>(Part::DodeVudu) + std::clamp(play.featureKind, 0, 2)), play.win);
+        count(static_cast<Part>(static_cast<int>(Part::DodeVudu) + std::clamp(play.featureKind, 0, 2)), play.win, play.featurePrize);
         break;
     case WinSource::Repeat:
         count(Part::Repeat, play.win);
@@ -360,7 +362,7 @@ struct Totals {
     std::array<SourceSums, static_cast<std::size_t>(Part::Count)> parts{};
     std::int64_t trailBonuses = 0;
     std::map<std::string, std::int64_t> journal;
-    std::int64_t simStaked = 0, simPaid = 0;
+    std::int64_t simStaked = 0, simPaid = 0, simPaidFeature = 0;
     std::int64_t bookPlays = 0, bookStaked = 0, bookPaid = 0;
     std::int64_t frames = 0, gameMicros = 0;
     std::vector<std::string> faults;
@@ -373,12 +375,14 @@ Totals totalsOf(const std::map<std::int64_t, SessionSums>& sessions)
         for (std::size_t p = 0; p < t.parts.size(); ++p) {
             t.parts[p].count += s.parts[p].count;
             t.parts[p].amount += s.parts[p].amount;
+            t.parts[p].planned += s.parts[p].planned;
         }
         t.trailBonuses += s.trailBonuses;
         for (const auto& [name, total] : s.journal)
             t.journal[name] += total;
         t.simStaked += s.simStaked;
         t.simPaid += s.simPaid;
+        t.simPaidFeature += s.simPaidFeature;
         t.bookPlays += s.bookPlays;
         t.bookStaked += s.bookStaked;
         t.bookPaid += s.bookPaid;
@@ -433,17 +437,21 @@ std::string LabReport::toText() const
                 between->high, m_sessions.size());
     appendf(out, "Staked %s, paid %s\n\n", pounds(total.staked).c_str(), pounds(total.paid).c_str());
 
-    out += "By source                              plays          paid   of stakes\n";
+    out += "By source                              plays          paid   of stakes       planned\n";
     for (const PartInfo& info : kParts) {
         const SourceSums& p = t.parts[static_cast<std::size_t>(info.part)];
-        appendf(out, "  %-34s %9" PRId64 " %13s  %8.3f %%\n", info.shown, p.count, pounds(p.amount).c_str(),
+        appendf(out, "  %-34s %9" PRId64 " %13s  %8.3f %%", info.shown, p.count, pounds(p.amount).c_str(),
                 percentOf(p.amount, total.staked));
+        if (info.part >= Part::Exchange && info.part <= Part::Torbelle)
+            appendf(out, " %13s", pounds(p.planned).c_str());
+        out += "\n";
     }
     appendf(out, "  trail bonuses played: %" PRId64 "\n\n", t.trailBonuses);
     appendSizes(out, winsBySize(), total.plays);
 
-    appendf(out, "\ntorbelle-sim over the same seeds and plays: %.3f %% (staked %s, paid %s)\n",
-            percentOf(t.simPaid, t.simStaked), pounds(t.simStaked).c_str(), pounds(t.simPaid).c_str());
+    appendf(out, "\ntorbelle-sim over the same seeds and plays: %.3f %% (staked %s, paid %s: reels %.3f %%, features %.3f %%)\n",
+            percentOf(t.simPaid, t.simStaked), pounds(t.simStaked).c_str(), pounds(t.simPaid).c_str(),
+            percentOf(t.simPaid - t.simPaidFeature, t.simStaked), percentOf(t.simPaidFeature, t.simStaked));
     const bool balanced = t.faults.empty() && t.bookPlays == total.plays && t.bookStaked == total.staked &&
                           t.bookPaid == total.paid;
     appendf(out, "Shell's books: %s (%" PRId64 " stakes, %s taken, %s paid)\n", balanced ? "balanced" : "NOT BALANCED",

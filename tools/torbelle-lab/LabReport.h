@@ -47,6 +47,7 @@ struct MoneySums {
 struct SourceSums {
     std::int64_t count = 0;
     std::int64_t amount = 0;
+    std::int64_t planned = 0;   // features: the prizes the award planned for them
 };
 
 /// The return by source; their amounts add up to what was paid.
@@ -62,6 +63,7 @@ struct SessionSums {
     std::vector<std::pair<std::int64_t, MoneySums>> checkpoints;   // run-wide play count -> the session's sums up to it
     std::int64_t simStaked = 0;
     std::int64_t simPaid = 0;
+    std::int64_t simPaidFeature = 0;   // of simPaid, the features'
     std::int64_t frames = 0;
     std::int64_t gameMicros = 0;
     std::int64_t bookPlays = 0;

@@ -55,6 +55,7 @@ void simulateBeside(const RunSetup& setup, std::int64_t session, SessionSums& su
         simulator.playOne();
     sums.simStaked = simulator.staked();
     sums.simPaid = simulator.paidReel() + simulator.paidFeature();
+    sums.simPaidFeature = simulator.paidFeature();
 }
 
 void writeStoredFiles(const MemoryFiles& files, const std::string& folder, std::int64_t session, SessionSums& sums)

@@ -53,6 +53,7 @@ void PlayWatch::onChange(GameContext& game, const PlayMachine& machine, PlayStat
     case PlayState::LootShoot:
     case PlayState::TorbelleBonus:
         m_current.featureKind = game.game().feature.kind;
+        m_current.featurePrize = game.game().feature.prize;
         break;
     case PlayState::NewPlay:
         end(game);

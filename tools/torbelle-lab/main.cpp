@@ -289,7 +289,7 @@ int main(int argc, char** argv)
 {
     LabOptions o;
     o.setup.plays = 10000;
-    o.setup.sessionPlays = 8000;
+    o.setup.sessionPlays = 100000;
     CLI::App app{ kDescription, "torbelle-lab" };
     app.set_version_flag("--version", std::string("torbelle-lab ") + CJournal::programVersionText());
     app.add_option("--plays", o.setup.plays, "real plays to play")->check(CLI::Range(std::int64_t{ 1 }, std::int64_t{ 1 } << 50));
