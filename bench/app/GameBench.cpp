@@ -126,7 +126,7 @@ struct LiveScene {
         ::setenv("TORBELLE_RESPONDER_PROFILE", (folder.string() + "/").c_str(), 1);
         GameStartParameters start;
         start.shell.port = 1;
-        game = gameStart(start);
+        game = gameStart(start).game;
         if (!game)
             return;
         CUserOptions::get().load();
