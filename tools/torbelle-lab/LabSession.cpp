@@ -165,6 +165,7 @@ SessionEnd LabSession::finish(std::string fault)
 {
     SessionEnd end;
     end.books = m_shell.books();
+    end.wallet = m_shell.figures();
     end.frames = m_frames;
     end.gameSeconds = static_cast<double>(CClock::nowMicros() - m_startMicros) / 1e6;
     end.fault = std::move(fault);
