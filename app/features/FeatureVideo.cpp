@@ -3,9 +3,8 @@
 
 #include "app/scene/VideoDisplay.h"
 #include "graphics/CNode2D.h"
-#include "video/CVideoClip.h"
-
 #include "engine/DeadlineTimer.h"
+#include "video/CVideoClip.h"
 
 #include <cstdint>
 
