@@ -73,7 +73,8 @@ TEST(UserFoldersTest, ADrivePathKeepsItsProfileAndModeUnderTheStateFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(isDriveLetterPath(c.path), c.drive);
-        if (c.drive)
+        if (c.drive) {
             EXPECT_EQ(stateFolderForDrivePath(c.path), c.kept);
+        }
     }
 }

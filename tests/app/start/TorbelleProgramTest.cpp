@@ -460,7 +460,11 @@ TEST_F(TorbelleProgramTest, TheInstalledGameFindsItsPackageFromAnyFolder)
             << readFile(vars / "output" / "error.txt");
         fs::remove_all(vars);
     }
-    GameProcess version({{"--version"}, elsewhere, prefix / "bin" / "torbelle"});
+    GameProcess::Options ofInstall;
+    ofInstall.arguments = { "--version" };
+    ofInstall.folder = elsewhere;
+    ofInstall.program = prefix / "bin" / "torbelle";
+    GameProcess version(ofInstall);
     ASSERT_EQ(version.waitExit(10000), 0);
     EXPECT_TRUE(std::regex_match(version.output(), std::regex("torbelle [0-9]+\\.[0-9]+(\\.[0-9]+)*\n"))) << version.output();
 }
