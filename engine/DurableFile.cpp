@@ -1,6 +1,8 @@
 // Temporary file, fsync, the last good copy, rename, fsync of the folder.
 #include "engine/DurableFile.h"
 
+#include "engine/MemoryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -82,6 +84,8 @@ std::string previousCopyPath(const std::string& path)
 
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
+    if (MemoryFiles* memory = installedMemoryFiles())
+        return memory->write(path, bytes);
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0)
@@ -103,6 +107,8 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
 
 bool createFileDurably(const std::string& path, std::string_view bytes)
 {
+    if (MemoryFiles* memory = installedMemoryFiles())
+        return memory->create(path, bytes);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -118,6 +124,8 @@ bool createFileDurably(const std::string& path, std::string_view bytes)
 
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
+    if (const MemoryFiles* memory = installedMemoryFiles())
+        return memory->read(path, bytes);
     // Non-blocking open, so that a FIFO put where a file belongs cannot stop the reader.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -54,6 +54,15 @@ std::unique_ptr<ShellLink> ShellLink::create(int mode, int inputLines, int lampL
     return link;
 }
 
+std::unique_ptr<ShellLink> ShellLink::createInProcess(int inputLines, int lampLines, InProcessShell shell)
+{
+    std::unique_ptr<ShellLink> link(new ShellLink(inputLines, lampLines));
+    link->m_inProcess = std::move(shell);
+    link->m_transport = kInProcessTransport;
+    link->m_running = true;
+    return link;
+}
+
 ShellLink::ShellLink(int inputLines, int lampLines)
     : m_state(inputLines, lampLines)
     , m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -133,6 +142,8 @@ int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
 
 ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHandler handler)
 {
+    if (m_inProcess)
+        return sendInProcess(text, wait, std::move(handler));
     if (!text || !m_running.load() || m_sendBusy.exchange(true))
         return {};   // only a second sending thread ever finds the slot taken
     const std::int32_t id = m_state.nextRequestId.load();
@@ -153,11 +164,52 @@ ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHand
         sent.replied = waitForReply(ticket);
         m_state.replyWait.end();
     }
-    // A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
-    std::int32_t expected = id;
-    m_state.nextRequestId.compare_exchange_strong(expected, id == INT32_MAX ? 1 : id + 1);
+    advanceRequestId(id);
     m_sendBusy = false;
     return sent;
+}
+
+// A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
+void ShellLink::advanceRequestId(std::int32_t id)
+{
+    std::int32_t expected = id;
+    m_state.nextRequestId.compare_exchange_strong(expected, id == INT32_MAX ? 1 : id + 1);
+}
+
+// The same request, id and acknowledgement as over a socket, handed to the shell at once.
+ShellLink::Sent ShellLink::sendInProcess(const char* text, bool wait, ShellAckHandler handler)
+{
+    if (!text || !m_running.load())
+        return {};
+    const std::int32_t id = m_state.nextRequestId.load();
+    if (handler) {
+        handler(0);
+        m_state.pending.add(id, std::move(handler));
+    }
+    m_inProcess(std::to_string(id) + "/" + text, m_inbox);
+    Sent sent{ id, false };
+    if (wait) {
+        const std::uint64_t ticket = m_state.replyWait.begin(id);
+        deliver();
+        sent.replied = m_state.replyWait.hasArrived(ticket);
+        m_state.replyWait.end();
+    }
+    advanceRequestId(id);
+    return sent;
+}
+
+int ShellLink::deliver()
+{
+    std::vector<std::string> messages;
+    messages.swap(m_inbox);
+    for (const std::string& message : messages)
+        handleShellMessage(m_state, message.data(), message.size());
+    return static_cast<int>(messages.size());
+}
+
+void ShellLink::post(std::string body)
+{
+    m_inbox.push_back(std::move(body));
 }
 
 // The wait is measured on the steady clock, not counted in sleeps, so a loaded machine does not

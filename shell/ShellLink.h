@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 /// What the identity handshake did. Converts to queued, as the handshake's plain result.
 struct ShellHandshake {
@@ -33,6 +35,7 @@ public:
     static constexpr int kResponderTransport = 0;
     static constexpr int kSocketTransport = 1;
     static constexpr int kNoTransport = 2;
+    static constexpr int kInProcessTransport = 3;
 
     static constexpr int kSocketMode = 1;
     static constexpr int kReplyWaitMs = 5000;
@@ -40,11 +43,18 @@ public:
 
     /// Takes the receive buffer and returns the length of a whole message it placed there, or 0.
     using Responder = std::function<int(char* buffer, std::size_t capacity)>;
+    /// A shell in the same process: takes a request's body ("id/command?fields") and appends the
+    /// bodies of the messages it answers with.
+    using InProcessShell = std::function<void(std::string_view body, std::vector<std::string>& answers)>;
 
     /// Mode 1 connects (blocking) to server:port; other modes leave the responder transport.
     /// A failed connection shows only in the transport state. The link thread starts here.
     static std::unique_ptr<ShellLink> create(int mode, int inputLines, int lampLines,
                                              const std::string& server = "127.0.0.1", int port = 6669);
+    /// A link with no thread and no socket: each request goes to the shell as it is sent, and the
+    /// shell's answers wait for deliver() (a request sent with wait has its answers delivered
+    /// before send returns), so a driver of the manual clock decides when the game sees them.
+    static std::unique_ptr<ShellLink> createInProcess(int inputLines, int lampLines, InProcessShell shell);
     ~ShellLink();
     ShellLink(const ShellLink&) = delete;
     ShellLink& operator=(const ShellLink&) = delete;
@@ -60,6 +70,11 @@ public:
     int send(const char* text, bool wait, ShellAckHandler handler = {});
     /// Sends "end", stops the thread and closes the socket. Also run by the destructor.
     void shutdown();
+    /// In-process transport: hands every message the shell has sent since the last call to the
+    /// message handler, in order; returns how many.
+    int deliver();
+    /// In-process transport: a message of the shell's own (a money report) for the next deliver().
+    void post(std::string body);
 
     /// "ini?" with the parameters joined by "&", sent with wait: whether it was queued and
     /// whether its reply arrived (any message carrying its id, whatever followed it).
@@ -110,6 +125,8 @@ private:
 
     ShellLink(int inputLines, int lampLines);
     Sent sendRequest(const char* text, bool wait, ShellAckHandler handler);
+    Sent sendInProcess(const char* text, bool wait, ShellAckHandler handler);
+    void advanceRequestId(std::int32_t id);
     bool waitForReply(std::uint64_t ticket) const;
     void connectTo(const std::string& server, int port);
     void run(std::stop_token stop);
@@ -130,6 +147,8 @@ private:
     std::mutex m_responderMutex;                     // installed on the main thread, called on the link thread
     Responder m_responder;
     std::unique_ptr<ShellResponder> m_builtIn;
+    InProcessShell m_inProcess;                      // set only for the in-process transport
+    std::vector<std::string> m_inbox;                // its answers, until deliver()
     std::atomic<const std::string*> m_outgoing{nullptr};   // set by the sender, emptied by the link thread
     std::atomic<bool> m_sendBusy{false};                   // a sender holds the slot, from queueing to return
     std::atomic<std::int32_t> m_unreportedWin{0};          // main thread

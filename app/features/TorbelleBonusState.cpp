@@ -140,6 +140,7 @@ void TorbelleBonusState::makeBlasts()
 TorbelleBonusState::Step TorbelleBonusState::openBoard()
 {
     m_total = 0;
+    m_headlessIntroFrame = 0;
     if (m_scene.clip)
         m_scene.clip->setLoop(false);
     if (CNode2D* display = m_scene.display) {
@@ -154,7 +155,11 @@ TorbelleBonusState::Step TorbelleBonusState::openBoard()
 TorbelleBonusState::Step TorbelleBonusState::intro()
 {
     CVideoClip* clip = m_scene.clip;
-    if (!clip || clip->isFinished() || clip->getFrameIndex() >= kIntroFrames)
+    if (!clip)
+        return ++m_headlessIntroFrame >= std::min<int>(kIntroFrames, headlessClipFrames(GameLocators::kTorbelleBoardClip))
+                   ? Step::Script
+                   : Step::Intro;
+    if (clip->isFinished() || clip->getFrameIndex() >= kIntroFrames)
         return Step::Script;
     clip->Step();
     return Step::Intro;
