@@ -245,13 +245,18 @@ bool CPayoutCycles::startOfPlay()
     // A stake the shell did not take is no play: the meters and the statistic count only taken ones.
     if (!m_context.shell().startPlay(stake))
         return false;
+    countPlayStart(stake);
+    return true;
+}
+
+void CPayoutCycles::countPlayStart(int stake)
+{
     int band = m_context.settings().band(m_mainStatistic);
     band = band < 0 ? 0 : band > 9 ? 9 : band;
     m_context.count(m_totalPlays);
     m_context.count(m_levelPlays[static_cast<std::size_t>(band)]);
     m_context.add(m_cashIn, stake);
     m_context.settings().chargePlay(stake);
-    return true;
 }
 
 StakeWeight CPayoutCycles::stakeWeight() const

@@ -59,6 +59,8 @@ public:
     void awardWin(int amount, int kind, int index);
     /// Makes the selected stake the play stake, counts and charges the play, asks the shell.
     bool startOfPlay();
+    /// The meters and statistics of a play whose stake the shell took: plays, level, "CashIn".
+    void countPlayStart(int stake);
     /// Advances the cycles by the play's weight in base-stake plays (a 200p play at base 50 is
     /// four); at a cycle's end carries what is left into the next.
     void endOfPlay();

@@ -98,6 +98,7 @@ RunEnd engineStart(const GameArguments& arguments)
     if (!attachPlatform())
         return RunEnd::Asked;
     openGameStores();
+    restoreInterruptedPlay(*game);
     writeRunFlagFile();
     const RunEnd end = gameMain(game, arguments, windows);
     tearDown();

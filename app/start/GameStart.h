@@ -37,3 +37,9 @@ bool discoverIdentity(ShellLink& link, int replyWaitMs);
 /// When it differs, and a saved triple was read (loaded), the new triple is saved and the
 /// journal and game settings files are deleted before they are opened. True when they were.
 bool resetStoresForNewIdentity(GameContext& game, bool loaded);
+
+/// Once the stores are open: the play a power cut interrupted. Its meters come back from
+/// Play.dat where the files are older (and are saved at once); a play whose end alone is owed
+/// has it sent now; a stake the shell never took is dropped. True when a play is to resume,
+/// which the main cycle then does before anything else.
+bool restoreInterruptedPlay(GameContext& game);

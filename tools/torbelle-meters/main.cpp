@@ -2,6 +2,7 @@
 #include "engine/CEngine.h"
 #include "tools/torbelle-meters/MetersOutput.h"
 #include "tools/torbelle-meters/MetersReader.h"
+#include "tools/torbelle-meters/RecallOutput.h"
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
 
@@ -19,7 +20,7 @@ constexpr int kExitRejected = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "Usage: torbelle-meters [--json] [DIR]\n"
+    "Usage: torbelle-meters [--json] [--recall] [DIR]\n"
     "\n"
     "Shows the stored data of a Torbelle machine: the meters of \"Journal.dat\", the statistics of\n"
     "\"GameSettings.dat\" and the resting reel stops, payout cycle states and identity triple of\n"
@@ -27,6 +28,9 @@ constexpr const char* kUsage =
     "\n"
     "  DIR      the variables folder (default: \"variable\" in the current folder, as the game forms it)\n"
     "  --json   print one JSON object instead of tables; a missing or unusable file is null\n"
+    "  --recall show \"Play.dat\" instead: the play in progress and the last ten plays (time, play\n"
+    "           id, stake, credit and bank before and after, stops, holds, nudges, outcome, gamble\n"
+    "           turns, exchange, feature and its parts, win); with --json as one JSON object (pence)\n"
     "  --help   show this text\n"
     "\n"
     "Money meters are shown in pounds in the tables and in pence in the JSON; the features'\n"
@@ -36,6 +40,7 @@ constexpr const char* kUsage =
 
 struct Arguments {
     bool json = false;
+    bool recall = false;
     bool help = false;
     std::string folder;
     std::string error;
@@ -50,6 +55,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.help = true;
         else if (argument == "--json")
             arguments.json = true;
+        else if (argument == "--recall")
+            arguments.recall = true;
         else if (argument.size() > 1 && argument[0] == '-')
             arguments.error = "unknown option " + argument;
         else if (!arguments.folder.empty())
@@ -130,6 +137,8 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
 
+    if (arguments.recall)
+        return printRecall(folder, arguments.json, stdout);
     const ScratchLogFolder scratch;
     const MetersData data = readMeters(folder);
     if (arguments.json)
