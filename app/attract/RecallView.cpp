@@ -6,6 +6,7 @@
 #include "app/GameContext.h"
 #include "graphics/CInputs.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/ReelPresentation.h"
 
 #include <array>
 #include <cstdio>
@@ -81,7 +82,7 @@ void RecallView::showPage()
     }
     const StoredPlay& play = m_plays[static_cast<std::size_t>(m_page)];
     m_texts = pageTexts(play, m_page, static_cast<int>(m_plays.size()));
-    m_game.reels().setPositions(play.stops.data());
+    snapReelsTo(m_game.reels(), play.stops.data());
 }
 
 bool RecallView::step()
@@ -105,6 +106,6 @@ bool RecallView::step()
 
 void RecallView::close()
 {
-    m_game.reels().setPositions(m_ownStops.data());
+    snapReelsTo(m_game.reels(), m_ownStops.data());
     clearMessage();
 }

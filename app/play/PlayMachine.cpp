@@ -5,6 +5,7 @@
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/GlassDisplays.h"
+#include "presentation/ReelPresentation.h"
 #include "rules/StoredPlay.h"
 
 #include <chrono>
@@ -120,11 +121,11 @@ void PlayMachine::resumeStep(const StoredPlay& play)
         return;
     case PlayStep::Spin:
     case PlayStep::Nudge:
-        reels.setPositions(play.stops.data());
+        snapReelsTo(reels, play.stops.data());
         enter(play.repeat ? PlayState::Win : PlayState::Spinning);
         return;
     case PlayStep::Win:
-        reels.setPositions(play.stops.data());
+        snapReelsTo(reels, play.stops.data());
         if (play.exchangeTaken) {
             m_game.record().spin.held = {};
             m_game.record().offers = OfferRecords{};
@@ -136,7 +137,7 @@ void PlayMachine::resumeStep(const StoredPlay& play)
         m_win.resume(play);
         return;
     case PlayStep::Feature:
-        reels.setPositions(play.stops.data());
+        snapReelsTo(reels, play.stops.data());
         m_state = PlayState::FeatureAward;
         m_featureAward.resume(play);
         return;
