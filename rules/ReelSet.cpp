@@ -50,6 +50,7 @@ void ReelSet::setTickRate(float ticksPerSecond, float tickIntervalSeconds)
     QueueLock lock(*this);
     m_ticksPerSecond = ticksPerSecond;
     m_tickInterval = tickIntervalSeconds;
+    updateBounces();
 }
 
 template <typename F>
@@ -183,6 +184,10 @@ bool ReelSet::isStarting(int reel) const
 
 void ReelSet::setStartWindow(float seconds, int reel)
 {
+    if (m_instant) {
+        m_startWindowsArmed = true;   // an instant reel's motions start no timers, so no window is read
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.startWindow = seconds;
@@ -193,6 +198,10 @@ void ReelSet::setStartWindow(float seconds, int reel)
 
 void ReelSet::setSpinDelay(float seconds, int reel)
 {
+    if (m_instant) {
+        m_spinDelaysArmed = true;   // nor any delay
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.spinDelay = seconds;
@@ -208,6 +217,7 @@ void ReelSet::setBounce(float amplitude, float seconds, int reel)
         r.bounceAmplitude = amplitude;
         r.bounceSeconds = seconds;
     });
+    updateBounces();
 }
 
 int ReelSet::addTimer(Reel& reel, float seconds)
@@ -293,6 +303,10 @@ bool ReelSet::addMotionLocked(int reel, int steps, float speed)
     const float kind = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
     float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
     wrapInto(r, target);
+    if (m_instant) {
+        queueInstantMotion(r, kind, target);
+        return true;
+    }
     const bool windowed = m_startWindowsArmed && r.startWindow > 0.0f;
     const bool delayed = m_spinDelaysArmed && r.spinDelay > 0.0f;
     if (windowed)
@@ -300,29 +314,42 @@ bool ReelSet::addMotionLocked(int reel, int steps, float speed)
     if (delayed)
         r.delayRunning = false;
 
-    if (m_instant) {
-        queueInstant(r, kind, target);
-    } else {
-        float seconds = speed;
-        if (speed < 0.0f)
-            seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
-        int ticks = static_cast<int>(seconds * m_ticksPerSecond);
-        if (ticks < 1)
-            ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
-        // The record is built in place at the end of the reel's queue.
-        float* record = beginRecord(r, ticks);
-        std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
-        record[kTicks] = static_cast<float>(ticks);
-        record[kTicksDone] = 0.0f;
-        record[kKind] = kind;
-        record[kStartTimer] = windowed ? static_cast<float>(addTimer(r, r.startWindow)) : 0.0f;
-        record[kDelayTimer] = delayed ? static_cast<float>(addTimer(r, r.spinDelay)) : 0.0f;
-        record[kTarget] = target;
-    }
+    float seconds = speed;
+    if (speed < 0.0f)
+        seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
+    int ticks = static_cast<int>(seconds * m_ticksPerSecond);
+    if (ticks < 1)
+        ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
+    // The record is built in place at the end of the reel's queue.
+    float* record = beginRecord(r, ticks);
+    std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
+    record[kTicks] = static_cast<float>(ticks);
+    record[kTicksDone] = 0.0f;
+    record[kKind] = kind;
+    record[kStartTimer] = windowed ? static_cast<float>(addTimer(r, r.startWindow)) : 0.0f;
+    record[kDelayTimer] = delayed ? static_cast<float>(addTimer(r, r.spinDelay)) : 0.0f;
+    record[kTarget] = target;
 
     if (r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f)
         addBounceLocked(reel, r.bounceAmplitude, r.bounceSeconds, static_cast<int>(target));
     return true;
+}
+
+void ReelSet::queueInstantMotion(Reel& reel, float kind, float target)
+{
+    // No timers, deltas or ticks: only where the motion ends and whether a bounce follows it.
+    // (An instant reel's starting and delay-running flags are never raised, as no tick runs.)
+    queueInstant(reel, kind, target);
+    if (!reel.bounces)
+        return;
+    const int fromStop = static_cast<int>(target);
+    queueInstant(reel, kKindBounce, fromStop >= 0 ? static_cast<float>(fromStop) : reel.position.load(std::memory_order_relaxed));
+}
+
+void ReelSet::updateBounces()
+{
+    for (Reel& r : m_reels)
+        r.bounces = r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f && bounceTicks(r.bounceSeconds) >= 4;
 }
 
 bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
@@ -409,6 +436,8 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
     std::array<int, kMaxReels> steps{};
     if (m_count > kMaxReels)
         return false;
+    if (m_instant && mode == 1 && form == 1)
+        return spinInstantlyTo(targets);
     if (mode == 1) {
         int minimum = 3;
         for (int reel = 0; reel < m_count; ++reel) {
@@ -439,6 +468,26 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
     for (int reel = 0; reel < m_count; ++reel)
         if (steps[static_cast<std::size_t>(reel)] != 0)
             addMotionLocked(reel, steps[static_cast<std::size_t>(reel)], speed);
+    return true;
+}
+
+bool ReelSet::spinInstantlyTo(const int* targets)
+{
+    // Mode 1 takes every unheld reel at least three stops round, so each one that has a strip
+    // gets a spin, which ends on its target stop whatever the steps on the way.
+    for (const Reel& r : m_reels)
+        if (r.queued > 0)
+            return false;
+    for (int reel = 0; reel < m_count; ++reel) {
+        Reel& r = m_reels[static_cast<std::size_t>(reel)];
+        if (r.held || r.length <= 0)
+            continue;
+        const auto stop = static_cast<float>(wrapStop(targets[reel], r.length));
+        r.queued = r.bounces ? 2 : 1;
+        r.firstTarget = stop;
+        r.firstKind = kKindSpin;
+        r.lastTarget = stop;
+    }
     return true;
 }
 
@@ -511,13 +560,18 @@ void ReelSet::tick()
 
 void ReelSet::settle()
 {
+    if (m_instant) {
+        for (Reel& reel : m_reels) {
+            if (reel.queued == 0)
+                continue;
+            reel.position.store(reel.lastTarget, std::memory_order_relaxed);
+            reel.queued = 0;
+        }
+        return;
+    }
     QueueLock lock(*this);
     for (Reel& reel : m_reels) {
         float target = reel.position.load(std::memory_order_relaxed);
-        if (m_instant && reel.queued > 0) {
-            target = reel.lastTarget;
-            reel.queued = 0;
-        }
         while (reel.queued > 0) {
             target = reel.queue[reel.current + kTarget];
             popRecord(reel);

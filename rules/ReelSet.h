@@ -117,6 +117,7 @@ private:
         bool delayRunning = false;
         float bounceAmplitude = 0.0f;
         float bounceSeconds = 0.0f;
+        bool bounces = false;                // a motion is followed by a bounce of four ticks or more
     };
 
     static constexpr int kMaxReels = 8;   // spinTo's step table
@@ -149,6 +150,12 @@ private:
     float* beginRecord(Reel& reel, int ticks);
     /// An instant reel's motion of that kind, ending at target.
     void queueInstant(Reel& reel, float kind, float target);
+    /// An instant reel's motion of that kind to target, with the bounce the reel's setting adds.
+    void queueInstantMotion(Reel& reel, float kind, float target);
+    /// spinTo's mode 1 to stops (form 1) on instant reels.
+    bool spinInstantlyTo(const int* targets);
+    /// Works out each reel's bounces flag again after its bounce or the tick rate changed.
+    void updateBounces();
     void popRecord(Reel& reel);
     void tickReel(Reel& reel);
     bool runSpinDelay(Reel& reel, float* record);

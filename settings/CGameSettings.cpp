@@ -160,6 +160,8 @@ float CGameSettings::value(const char* name) const
 
 void CGameSettings::chargePlay(std::int32_t stake)
 {
+    // Every named statistic is charged and then kept within its bounds, one at a time: the
+    // bounds of one never depend on another, so this is clamp() after charging them all.
     for (int i = 0; i < m_namedCount; ++i) {
         const auto [v, s] = m_named[static_cast<std::size_t>(i)];
         const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
@@ -167,9 +169,10 @@ void CGameSettings::chargePlay(std::int32_t stake)
         if (statistic.adjust)
             percent = statistic.adjust(statistic.name, percent, statistic.weight);
         const double charge = stake / 100.0 * (percent / 100.0 * statistic.weight);
-        m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)] -= static_cast<float>(std::fabs(charge));
+        float& current = m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
+        current -= static_cast<float>(std::fabs(charge));
+        clampStatistic(statistic, current);
     }
-    clamp();
 }
 
 int CGameSettings::band(GameStatistic found) const
@@ -185,16 +188,20 @@ int CGameSettings::band(GameStatistic found) const
     return reached;
 }
 
+void CGameSettings::clampStatistic(const StatisticDefinition& statistic, float& current)
+{
+    if (statistic.lowerBound != 0.0f && current < statistic.lowerBound)
+        current = statistic.lowerBound;
+    if (statistic.upperBound != 0.0f && current > statistic.upperBound)
+        current = statistic.upperBound;
+}
+
 void CGameSettings::clamp()
 {
     for (int i = 0; i < m_namedCount; ++i) {
         const auto [v, s] = m_named[static_cast<std::size_t>(i)];
-        const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
-        float& current = m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
-        if (statistic.lowerBound != 0.0f && current < statistic.lowerBound)
-            current = statistic.lowerBound;
-        if (statistic.upperBound != 0.0f && current > statistic.upperBound)
-            current = statistic.upperBound;
+        clampStatistic(m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)],
+                       m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)]);
     }
 }
 

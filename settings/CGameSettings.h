@@ -94,6 +94,8 @@ private:
     bool adopt(const std::optional<ValuesTable>& values);
     void runResetActions();
     void clamp();
+    /// One statistic's value kept within its bounds (a bound of 0 is none).
+    static void clampStatistic(const StatisticDefinition& statistic, float& current);
     void applyPayoutList(const std::string& list);
     void applyMoneyList(const std::string& list, std::array<std::int32_t, kMaxGameVariants>& target, const char* key);
 

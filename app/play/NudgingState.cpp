@@ -113,6 +113,8 @@ PlayState NudgingState::takeWin()
     spin.nudgePhase = false;
     if (m_game.record().lineResult.value > 0)
         showMessage(kTakeWinMessageSeconds, "TAKE WIN!");
+    else
+        clearMessage();   // "NUDGE NOW!" has no time limit of its own
     showNode(m_cancelButton, false);
     return PlayState::Spinning;
 }

@@ -279,6 +279,8 @@ WinState::Step WinState::exchange()
 
 WinState::Step WinState::collect()
 {
+    // The decision's lamps go out with its buttons: nothing is offered while the win is paid.
+    m_game.shell().setLamps(0, { kCollectLine, kExchangeLine, kGambleLine });
     for (CNode2D* text : m_scene.exchangeTexts)
         showNode(text, false);
     for (CNode2D* node : { m_scene.exchangeButton, m_scene.gambleButton, m_scene.collectButton, m_scene.gambleTitle })

@@ -283,6 +283,8 @@ TEST(TorbelleCabinetTest, ScriptCommandsAnswerWithJson)
         { "coin 1 \"2\"",  "{\"error\": \"too many words: coin 1 \\\"2\\\"\"}" },
         { "wallet 3",     "{\"error\": \"wallet takes no argument\"}" },
         { "dance",        "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3",      "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3 4",    "{\"error\": \"unknown command: dance\"}" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

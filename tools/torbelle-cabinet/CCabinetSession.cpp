@@ -12,7 +12,7 @@ CCabinetSession::CCabinetSession(const CabinetConfig& config, CCabinetWallet& wa
 
 void CCabinetSession::note(const std::string& text)
 {
-    m_recent.push_back(text.size() > 100 ? text.substr(0, 100) + "..." : text);
+    m_recent.push_back(text.size() > 300 ? text.substr(0, 300) + "..." : text);
     while (m_recent.size() > kRecentMessages)
         m_recent.pop_front();
 }

@@ -27,7 +27,7 @@ struct CabinetConfig {
 class CCabinetSession {
 public:
     static constexpr int kLines = 16;
-    static constexpr std::size_t kRecentMessages = 8;
+    static constexpr std::size_t kRecentMessages = 200;   // more than the tallest terminal shows
 
     CCabinetSession(const CabinetConfig& config, CCabinetWallet& wallet);
 
@@ -45,7 +45,7 @@ public:
     bool isStartLit() const { return m_lamps[7] != 0; }
     bool hasEnded() const { return m_ended; }
 
-    /// The last few messages both ways, for the live view ("> " to the game, "< " from it).
+    /// The last messages both ways, for the live view ("> " to the game, "< " from it).
     const std::deque<std::string>& recent() const { return m_recent; }
     void note(const std::string& text);
 

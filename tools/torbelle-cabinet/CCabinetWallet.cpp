@@ -120,6 +120,9 @@ WalletAnswer CCabinetWallet::refuse(const char* event, std::int64_t amount, std:
 
 void CCabinetWallet::record(const char* event, std::int64_t amount, std::int32_t playId, const char* reason)
 {
+    const LedgerLine line{ event, amount, playId, reason, m_credit, m_bank };
     if (m_ledger)
-        m_ledger->record(LedgerLine{ event, amount, playId, reason, m_credit, m_bank });
+        m_ledger->record(line);
+    if (m_listener)
+        m_listener(line);
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class CCabinetLedger;
+struct LedgerLine;
 
 /// The figures a UK cabinet reports: coins in credit can only be played; winnings in bank can
 /// be played, collected or transferred into credit.
@@ -34,6 +37,9 @@ public:
     static constexpr std::int32_t kMaxBalance = 0x7fffffff;
 
     explicit CCabinetWallet(CCabinetLedger* ledger = nullptr) : m_ledger(ledger) {}
+
+    /// Hears every event as the ledger records it, with or without a ledger file (the live view).
+    void setListener(std::function<void(const LedgerLine&)> listener) { m_listener = std::move(listener); }
 
     bool insertCoin(std::int32_t pence);
     /// Takes the stake and opens a play; refused when spendable money does not cover it. Any
@@ -65,6 +71,7 @@ private:
     void record(const char* event, std::int64_t amount, std::int32_t playId = -1, const char* reason = nullptr);
 
     CCabinetLedger* m_ledger;
+    std::function<void(const LedgerLine&)> m_listener;
     std::int64_t m_credit = 0;
     std::int64_t m_bank = 0;
     std::int32_t m_nextPlayId = 1;

@@ -53,7 +53,16 @@ Plays: each accepted stake opens a play with the next play id; the win reported 
 Keys (in a terminal):
   0 Exit  1 Cancel/Collect  2 Transfer/Exchange  3 Hold 1  4 Hold 2  5 Bet Up/Hold 3
   6 (unused)  7 Start/Gamble   (each key holds its button for a quarter of a second)
-  c insert 1.00   n insert 10.00   x collect   t send term   q quit
+  c insert 1.00   n insert 10.00   x collect   t send term   p events or raw protocol
+  q (or Ctrl-C) quit
+
+Live view (when standard input and output are a terminal): the title, the money and the
+  open play at the top, the eight buttons with their lamps (off, lit, "invites" a press,
+  "acted" on it; 8-15 on one row), the log of money events and link changes (p shows the
+  raw messages instead), the keys at the bottom. It fits 80 x 24 and takes more rows for the
+  log and longer lines when there are; it uses the alternate screen and gives the terminal
+  back as it was on every way out. When standard output is not a terminal nothing is drawn
+  and the port goes to standard error; the keys still work while standard input is one.
 
 Autoplay (--autoplay): the player sees what a player at the cabinet sees, the button lamps
   and the money. It takes 0.4 to 0.8 s to think after each press and whenever the lamps

@@ -144,6 +144,20 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
     }
 }
 
+TEST(WinGambleTest, CollectingPutsOutTheDecisionsLampsWhileTheWinIsPaid)
+{
+    IdleHarness harness;
+    ASSERT_TRUE(harness.playToDecision(3));   // an exchange rung: collect, gamble and exchange all lit
+    harness.run(0.1);
+    for (int line : { kCollect, kExchange, kGamble })
+        EXPECT_NE(harness.shell().lampState(line), 0) << line;
+    harness.tap(kCollect);
+    ASSERT_EQ(harness.machine().win().winStep(), WinState::Step::Turn);
+    harness.syncLink();
+    for (int line : { kCollect, kExchange, kGamble })
+        EXPECT_EQ(harness.shell().lampState(line), 0) << line;
+}
+
 TEST(WinGambleTest, TheDecisionCollectsByItselfAfterFifteenSeconds)
 {
     IdleHarness harness;
