@@ -8,10 +8,9 @@
 #include "presentation/ReelPresentation.h"
 #include "rules/StoredPlay.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
-
-#include <array>
 
 namespace {
 
