@@ -83,6 +83,8 @@ public:
 
     /// The raw values table and the definitions behind it (for the meters tool).
     float statistic(int v, int s) const { return m_values[v][s]; }
+    /// Puts a statistic back as a snapshot of the play in progress held it (a restart).
+    void setStatistic(int v, int s, float value) { m_values[v][s] = value; }
     const VariantTable& definitions() const { return m_table; }
 
 private:

@@ -5,11 +5,14 @@
 #include "shell/ShellState.h"
 
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +43,8 @@ public:
     static constexpr int kSocketMode = 1;
     static constexpr int kReplyWaitMs = 5000;
     static constexpr int kCycleMs = 10;
+    /// While a lost connection is down, the link tries the shell again this often.
+    static constexpr int kReconnectMs = 500;
 
     /// Takes the receive buffer and returns the length of a whole message it placed there, or 0.
     using Responder = std::function<int(char* buffer, std::size_t capacity)>;
@@ -79,6 +84,8 @@ public:
     /// "ini?" with the parameters joined by "&", sent with wait: whether it was queued and
     /// whether its reply arrived (any message carrying its id, whatever followed it).
     ShellHandshake initialise(std::initializer_list<const char*> parameters);
+    /// The game's one handshake ("ini?ver=1.2&appId=Quillpot.B4"), waiting at most replyWaitMs.
+    ShellHandshake identify(int replyWaitMs = kReplyWaitMs);
     /// Sends the lines in range whose stored state differs; false when nothing changed.
     bool setLamps(int state, std::initializer_list<int> lines);
     /// "newp?spend=" when spendable money is above 0; only its own reply acknowledges the play's
@@ -111,6 +118,18 @@ public:
     std::int32_t getUnreportedWin() const { return m_unreportedWin.load(); }
     /// The shell has answered the last startPlay.
     bool isPlayStartAcknowledged() const;
+    /// Takes up a play opened before this run (or before the link was lost): its id, its win so
+    /// far, and its start as acknowledged, so that its end can go. An id below 0 is a stake the
+    /// shell did not take.
+    void resumePlay(std::int32_t playId, std::int32_t unreportedWin);
+    /// False while a lost socket connection is down (requests are then refused, not dropped).
+    bool isLinkUp() const;
+    /// True once after each reconnection of a lost link; the game then shakes hands again.
+    bool takeReconnection();
+    /// The play the shell named in its reply to the last handshake ("pId="), if it named one.
+    std::optional<std::int32_t> openPlayAtHandshake() const;
+    /// Sends every lamp's stored state again (a shell that was away has none of them).
+    void resendLamps();
     std::int32_t getNextRequestId() const { return m_state.nextRequestId.load(); }
     std::int32_t getLastReplyId() const { return m_state.lastReplyId.load(); }
     std::size_t pendingCount() const { return m_state.pending.used(); }
@@ -136,6 +155,7 @@ private:
     void transmit(const std::string& framed);
     void writeSocket(const std::string& framed);
     void dropSocket(const char* why);
+    void reconnect();
     void wake();
     void pause();
     static void waitMs(int ms);
@@ -157,6 +177,12 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_shutDown{false};
     int m_replyWaitMs = kReplyWaitMs;
+    std::string m_server;                            // set before the thread starts
+    int m_port = 0;
+    std::chrono::steady_clock::time_point m_nextReconnect{};   // link thread
+    std::atomic<std::uint32_t> m_reconnections{0};   // link thread counts, the main thread takes
+    std::uint32_t m_reconnectionsTaken = 0;          // main thread
+    std::atomic<std::int32_t> m_openPlayAtHandshake{INT32_MIN};   // main thread; INT32_MIN: not named
     int m_wakeFd = -1;                               // written by senders to cut the link thread's pause short
     std::jthread m_thread;
 };

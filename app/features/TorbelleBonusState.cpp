@@ -173,6 +173,8 @@ TorbelleBonusState::Step TorbelleBonusState::drawScript()
     m_plan = planTorbelle(plannedPartPrize(feature), m_game.rules().jackpotValue(), game.lastTorbelleScript, m_game.rules());
     if (m_plan.script >= 0)
         game.lastTorbelleScript = m_plan.script;
+    // The script pays its target whatever the player presses: the part's win is decided here.
+    m_game.keeper().featurePartDecided(m_plan.target);
     m_ring = 0;
     m_position = 0;
     m_stopping = false;

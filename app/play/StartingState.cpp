@@ -32,11 +32,14 @@ PlayState StartingState::step()
     if (!shell.isPlayStartAcknowledged())
         return PlayState::Starting;
     if (shell.values().playId.load() < 0) {
+        m_game.keeper().dropPlay();
         showStakeRefused();
         return PlayState::Idle;
     }
     m_game.cycles().playTaken();
+    m_game.keeper().staked(shell.values().playId.load());
     spin();
+    m_game.keeper().decided();
     return PlayState::Spinning;
 }
 

@@ -82,9 +82,7 @@ std::string storePath(const char* format)
 
 bool discoverIdentity(ShellLink& link, int replyWaitMs)
 {
-    link.setReplyWaitMs(replyWaitMs);
-    const ShellHandshake handshake = link.initialise({ "ver=1.2", "appId=Quillpot.B4" });
-    link.setReplyWaitMs(ShellLink::kReplyWaitMs);
+    const ShellHandshake handshake = link.identify(replyWaitMs);
     return handshake.queued && handshake.replied;
 }
 
@@ -114,6 +112,30 @@ bool resetStoresForNewIdentity(GameContext& game, bool loaded)
         ::unlink(previousCopyPath(path).c_str());   // the same meters, one save older
     }
     return true;
+}
+
+bool restoreInterruptedPlay(GameContext& game)
+{
+    PlayKeeper& keeper = game.keeper();
+    keeper.load();
+    if (keeper.restoreStores()) {
+        CSavedVariables::get().saveSaved();
+        CGameSettings::get().save();
+        CJournal::get().save();
+    }
+    ShellLink& shell = game.shell();
+    switch (keeper.planResume(shell.openPlayAtHandshake())) {
+    case ResumeAction::Resume:
+        return true;
+    case ResumeAction::EndAgain:
+        shell.resumePlay(keeper.current().playId, keeper.current().win);
+        if (shell.endPlay())
+            keeper.completed();
+        return false;
+    case ResumeAction::None:
+        break;
+    }
+    return false;
 }
 
 GameStartResult gameStart(const GameStartParameters& parameters)

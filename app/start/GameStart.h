@@ -46,3 +46,9 @@ bool discoverIdentity(ShellLink& link, int replyWaitMs);
 /// the journal and game settings files and their last good copies are deleted before they are
 /// opened. True when they were.
 bool resetStoresForNewIdentity(GameContext& game, bool loaded);
+
+/// Once the stores are open: the play a power cut interrupted. Its meters come back from
+/// Play.dat where the files are older (and are saved at once); a play whose end alone is owed
+/// has it sent now; a stake the shell never took is dropped. True when a play is to resume,
+/// which the main cycle then does before anything else.
+bool restoreInterruptedPlay(GameContext& game);

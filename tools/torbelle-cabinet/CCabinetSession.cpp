@@ -25,6 +25,8 @@ std::string CCabinetSession::reply(std::int32_t id, const std::string& command, 
     return body;
 }
 
+// The reply names the open play (-1 for none): a game that was cut off in the middle of a play
+// learns whether its stake was taken and whether its end already came.
 std::string CCabinetSession::initialisationReply(std::int32_t id) const
 {
     const std::string fields = "mId=" + std::to_string(m_config.firstRequestId) + "&currency=GBP&sap=" + m_config.sap +
@@ -32,7 +34,8 @@ std::string CCabinetSession::initialisationReply(std::int32_t id) const
                                "&rtp=" + std::to_string(m_config.rtp) + "&cursor=" + std::to_string(m_config.cursor) +
                                "&asounds=100&gsounds=" + std::to_string(m_config.gameVolume) +
                                "&crect=0,0,768,1360&rtm=0&border=1&show=1&ipm=1&closed=" +
-                               std::to_string(static_cast<std::int32_t>(m_closedMask));
+                               std::to_string(static_cast<std::int32_t>(m_closedMask)) +
+                               "&pId=" + std::to_string(m_wallet.openPlayId());
     return reply(id, "ini", fields);
 }
 
