@@ -42,6 +42,7 @@ const Tool kTools[] = {
     { "torbelle-media",   "--package", nullptr, nullptr },
     { "torbelle-tables",  "--table",   nullptr, nullptr },
     { "mediakit",         "--font",    nullptr, nullptr },
+    { "torbelle-lab",     "--plays",   "0",     "--plays needs a whole number of plays from 1 up" },
 };
 
 } // namespace

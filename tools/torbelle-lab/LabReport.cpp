@@ -62,13 +62,13 @@ double percentOf(std::int64_t part, std::int64_t whole)
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-nlohmann::ordered_json moneyJson(const MoneySums& m)
+Json moneyJson(const MoneySums& m)
 {
     return { { "plays", m.plays }, { "staked", m.staked }, { "paid", m.paid }, { "paidSquares", m.paidSquares },
              { "paidTimesStake", m.paidTimesStake }, { "stakeSquares", m.stakeSquares } };
 }
 
-MoneySums moneyFrom(const nlohmann::json& j)
+MoneySums moneyFrom(const Json& j)
 {
     MoneySums m;
     m.plays = j.at("plays");
@@ -80,14 +80,14 @@ MoneySums moneyFrom(const nlohmann::json& j)
     return m;
 }
 
-nlohmann::ordered_json setupJson(const RunSetup& s)
+Json setupJson(const RunSetup& s)
 {
     return { { "plays", s.plays }, { "sessionPlays", s.sessionPlays }, { "stake", s.stake },
              { "rtp", s.returnPercentage }, { "sap", s.stakesAndPrizes }, { "seed", s.seed },
              { "strategy", s.strategy }, { "checkpointPlays", s.checkpointPlays } };
 }
 
-RunSetup setupFrom(const nlohmann::json& j)
+RunSetup setupFrom(const Json& j)
 {
     RunSetup s;
     s.plays = j.at("plays");
@@ -101,24 +101,24 @@ RunSetup setupFrom(const nlohmann::json& j)
     return s;
 }
 
-nlohmann::ordered_json sessionJson(const SessionSums& s)
+Json sessionJson(const SessionSums& s)
 {
-    nlohmann::ordered_json j;
+    Json j;
     j["index"] = s.index;
     j["money"] = moneyJson(s.money);
-    nlohmann::ordered_json parts;
+    Json parts;
     for (const PartInfo& info : kParts) {
         const SourceSums& p = s.parts[static_cast<std::size_t>(info.part)];
         parts[info.key] = { p.count, p.amount, p.planned };
     }
     j["parts"] = parts;
     j["trailBonuses"] = s.trailBonuses;
-    nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
+    Json sizes = Json::array();
     for (const auto& [win, plays] : s.winsBySize)
         sizes.push_back({ win, plays });
     j["winsBySize"] = sizes;
     j["journal"] = s.journal;
-    nlohmann::ordered_json checkpoints = nlohmann::ordered_json::array();
+    Json checkpoints = Json::array();
     for (const auto& [at, money] : s.checkpoints)
         checkpoints.push_back({ { "at", at }, { "money", moneyJson(money) } });
     j["checkpoints"] = checkpoints;
@@ -130,20 +130,20 @@ nlohmann::ordered_json sessionJson(const SessionSums& s)
     return j;
 }
 
-SessionSums sessionFrom(const nlohmann::json& j)
+SessionSums sessionFrom(const Json& j)
 {
     SessionSums s;
     s.index = j.at("index");
     s.money = moneyFrom(j.at("money"));
     for (const PartInfo& info : kParts) {
-        const nlohmann::json& p = j.at("parts").at(info.key);
+        const Json& p = j.at("parts").at(info.key);
         s.parts[static_cast<std::size_t>(info.part)] = SourceSums{ p.at(0), p.at(1), p.at(2) };
     }
     s.trailBonuses = j.at("trailBonuses");
-    for (const nlohmann::json& size : j.at("winsBySize"))
+    for (const Json& size : j.at("winsBySize"))
         s.winsBySize[size.at(0).get<int>()] = size.at(1);
     s.journal = j.at("journal").get<std::map<std::string, std::int64_t>>();
-    for (const nlohmann::json& c : j.at("checkpoints"))
+    for (const Json& c : j.at("checkpoints"))
         s.checkpoints.emplace_back(c.at("at").get<std::int64_t>(), moneyFrom(c.at("money")));
     s.simStaked = j.at("sim").at("staked");
     s.simPaid = j.at("sim").at("paid");
@@ -321,9 +321,9 @@ std::map<int, std::int64_t> LabReport::winsBySize() const
     return sizes;
 }
 
-nlohmann::ordered_json LabReport::toJson() const
+Json LabReport::toJson() const
 {
-    nlohmann::ordered_json j;
+    Json j;
     j["report"] = "torbelle-lab";
     j["setup"] = setupJson(m_setup);
     const MoneySums total = money();
@@ -333,14 +333,14 @@ nlohmann::ordered_json LabReport::toJson() const
     j["rtp"] = { { "percent", e.percent }, { "low", e.low }, { "high", e.high } };
     if (const auto between = estimateBetweenSessions())
         j["rtpBetweenSessions"] = { { "low", between->low }, { "high", between->high } };
-    nlohmann::ordered_json sessions = nlohmann::ordered_json::array();
+    Json sessions = Json::array();
     for (const auto& [index, session] : m_sessions)
         sessions.push_back(sessionJson(session));
     j["sessions"] = sessions;
     return j;
 }
 
-std::optional<LabReport> LabReport::fromJson(const nlohmann::json& json, std::string& why)
+std::optional<LabReport> LabReport::fromJson(const Json& json, std::string& why)
 {
     try {
         if (json.at("report") != "torbelle-lab") {
@@ -348,10 +348,10 @@ std::optional<LabReport> LabReport::fromJson(const nlohmann::json& json, std::st
             return std::nullopt;
         }
         LabReport report(setupFrom(json.at("setup")));
-        for (const nlohmann::json& session : json.at("sessions"))
+        for (const Json& session : json.at("sessions"))
             report.addSession(sessionFrom(session));
         return report;
-    } catch (const nlohmann::json::exception& error) {
+    } catch (const Json::exception& error) {
         why = std::string("a field is missing or has the wrong type: ") + error.what();
         return std::nullopt;
     }

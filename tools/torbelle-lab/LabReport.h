@@ -6,7 +6,7 @@
 
 #include "PlayWatch.h"
 
-#include <nlohmann/json.hpp>
+#include "tools/common/ToolJson.h"
 
 #include <array>
 #include <cstdint>
@@ -104,8 +104,8 @@ public:
     std::map<int, std::int64_t> winsBySize() const;
     const std::map<std::int64_t, SessionSums>& sessions() const { return m_sessions; }
 
-    nlohmann::ordered_json toJson() const;
-    static std::optional<LabReport> fromJson(const nlohmann::json& json, std::string& why);
+    Json toJson() const;
+    static std::optional<LabReport> fromJson(const Json& json, std::string& why);
     std::string toText() const;
 
 private:

@@ -1,14 +1,12 @@
 // torbelle-lab: plays the real game (its play machine, states, features, gamble and settlement)
 // headless on the manual clock against an in-process shell, and reports what it pays.
+#include "LabArguments.h"
 #include "LabMedia.h"
 #include "LabPlot.h"
 #include "LabReport.h"
 #include "LabRun.h"
 
 #include "engine/CEngine.h"
-#include "journal/CJournal.h"
-
-#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cinttypes>
@@ -27,29 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFaultStatus = 3;
 constexpr int kFailureStatus = 1;
-
-const char* kDescription =
-    "Plays the real game headless: the play machine with every state, the gamble ladder, the\n"
-    "exchange, the features with their repeats and the settlement, on a manual clock that jumps\n"
-    "the frames in which nothing can happen, against an in-process shell that keeps strict books.\n"
-    "A player plays by the strategy: collect | rung:N (gamble while below rung N, 7 = the jackpot)\n"
-    "| chance:P (gamble each turn with probability P), then any of ,exchange ,no-holds ,no-nudges\n"
-    ",think:MIN-MAX (seconds before each press, seeded).\n"
-    "The run is cut into sessions, each a fresh machine seeded as torbelle-sim seeds its machines,\n"
-    "so the report is the same for any --jobs, and --shard K/N parts merge into the whole run's.";
-
-struct LabOptions {
-    RunSetup setup;
-    std::string strategyText = "collect";
-    int jobs = 1;
-    std::string shard;
-    bool json = false;
-    std::string traceFile;
-    std::string plotFolder;
-    std::string varsFolder;
-    std::string package;
-    std::vector<std::string> mergeFiles;
-};
 
 std::string defaultPackage()
 {
@@ -82,23 +57,21 @@ struct SessionRange {
     std::int64_t end = 0;
 };
 
-bool parseShard(const std::string& text, std::int64_t sessions, SessionRange& range)
+/// The sessions of part K of N, or all of them for the whole run.
+SessionRange sessionsToPlay(const LabArguments& a)
 {
-    long long k = 0, n = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%lld/%lld%c", &k, &n, &extra) != 2 || n < 1 || k < 1 || k > n)
-        return false;
-    range.first = sessions * (k - 1) / n;
-    range.end = sessions * k / n;
-    return true;
+    const std::int64_t sessions = a.setup.sessionCount();
+    if (a.shardCount == 0)
+        return { 0, sessions };
+    return { sessions * (a.shardPart - 1) / a.shardCount, sessions * a.shardPart / a.shardCount };
 }
 
-LabReport playRange(const LabOptions& o, const Strategy& strategy, SessionRange range, const RunOutputs& outputs,
+LabReport playRange(const LabArguments& o, SessionRange range, const RunOutputs& outputs,
                     std::atomic<std::int64_t>* progress)
 {
     LabReport report(o.setup);
     for (std::int64_t s = range.first; s < range.end; ++s)
-        report.addSession(playSession(o.setup, strategy, s, outputs, progress));
+        report.addSession(playSession(o.setup, o.strategy, s, outputs, progress));
     return report;
 }
 
@@ -114,7 +87,7 @@ void drawProgress(std::int64_t done, std::int64_t total, double seconds)
 
 // The jobs are processes, each playing a contiguous part of the sessions into a report file;
 // their plays counted in shared memory for the progress bar.
-std::optional<LabReport> playInJobs(const LabOptions& o, const Strategy& strategy, SessionRange range,
+std::optional<LabReport> playInJobs(const LabArguments& o, SessionRange range,
                                     const RunOutputs& outputs, const std::string& scratch)
 {
     const std::int64_t sessions = range.end - range.first;
@@ -137,9 +110,9 @@ std::optional<LabReport> playInJobs(const LabOptions& o, const Strategy& strateg
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const LabReport report = playRange(o, strategy, part, outputs, &counters[j]);
+            const LabReport report = playRange(o, part, outputs, &counters[j]);
             std::ofstream out(scratch + "/part-" + std::to_string(j) + ".json");
-            out << report.toJson().dump();
+            out << jsonDocument(report.toJson());
             ::_exit(out ? 0 : kFailureStatus);
         }
         children.push_back(pid);
@@ -175,7 +148,7 @@ std::optional<LabReport> playInJobs(const LabOptions& o, const Strategy& strateg
     for (int j = 0; j < jobs; ++j) {
         std::ifstream in(scratch + "/part-" + std::to_string(j) + ".json");
         std::string why;
-        const auto part = LabReport::fromJson(nlohmann::json::parse(in, nullptr, false), why);
+        const auto part = LabReport::fromJson(Json::parse(in, nullptr, false), why);
         if (!part || !merged.merge(*part, why)) {
             std::fprintf(stderr, "torbelle-lab: a job's report does not read: %s\n", why.c_str());
             return std::nullopt;
@@ -204,29 +177,20 @@ bool hasFaults(const LabReport& report)
     return false;
 }
 
-int writeReport(const LabReport& report, const LabOptions& o)
+int writeReport(const LabReport& report, const LabArguments& o)
 {
-    const std::string text = o.json ? report.toJson().dump(2) + "\n" : report.toText();
+    const std::string text = o.json ? jsonDocument(report.toJson()) : report.toText();
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!o.plotFolder.empty() && !plotReport(report, o.plotFolder))
         return kFailureStatus;
     return hasFaults(report) ? kFaultStatus : 0;
 }
 
-int play(LabOptions& o)
+int play(LabArguments& o)
 {
-    const std::optional<Strategy> strategy = parseStrategy(o.strategyText);
-    if (!strategy) {
-        std::fprintf(stderr, "torbelle-lab: --strategy %s does not read (see --help)\n", o.strategyText.c_str());
-        return kFailureStatus;
-    }
-    o.setup.strategy = strategyName(*strategy);
+    o.setup.strategy = strategyName(o.strategy);
     o.setup.checkpointPlays = std::max<std::int64_t>(100, (o.setup.plays / 500 + 99) / 100 * 100);
-    SessionRange range{ 0, o.setup.sessionCount() };
-    if (!o.shard.empty() && !parseShard(o.shard, range.end, range)) {
-        std::fprintf(stderr, "torbelle-lab: --shard needs K/N with 1 <= K <= N\n");
-        return kFailureStatus;
-    }
+    const SessionRange range = sessionsToPlay(o);
     const std::optional<ClipFrames> clips = measureClipFrames(o.package.empty() ? defaultPackage() : o.package);
     if (!clips)
         return kFailureStatus;
@@ -245,7 +209,7 @@ int play(LabOptions& o)
         fs::create_directories(outputs.traceFolder);
     }
     const auto started = std::chrono::steady_clock::now();
-    const std::optional<LabReport> report = playInJobs(o, *strategy, range, outputs, scratch.path);
+    const std::optional<LabReport> report = playInJobs(o, range, outputs, scratch.path);
     if (!report)
         return kFailureStatus;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -255,24 +219,37 @@ int play(LabOptions& o)
                  static_cast<double>(money.plays) / seconds / std::max(1, o.jobs));
     if (!o.traceFile.empty() && !joinTraces(o.traceFile, outputs.traceFolder, range))
         return kFailureStatus;
-    if (!o.shard.empty())
+    if (o.shardCount > 0)
         o.json = true;   // a shard's report is for merge
     return writeReport(*report, o);
 }
 
-int merge(LabOptions& o)
+std::optional<LabReport> readReport(const std::string& file, std::string& why)
+{
+    std::ifstream in(file);
+    if (!in) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    const Json json = Json::parse(in, nullptr, false);
+    if (json.is_discarded()) {
+        why = "not JSON";
+        return std::nullopt;
+    }
+    return LabReport::fromJson(json, why);
+}
+
+int merge(LabArguments& o)
 {
     std::optional<LabReport> merged;
     for (const std::string& file : o.mergeFiles) {
-        std::ifstream in(file);
-        const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-        std::string why = json.is_discarded() ? "not JSON" : "";
-        std::optional<LabReport> part = json.is_discarded() ? std::nullopt : LabReport::fromJson(json, why);
-        if (part && !merged)
+        std::string why;
+        std::optional<LabReport> part = readReport(file, why);
+        if (part && !merged) {
             merged = std::move(part);
-        else if (part && !merged->merge(*part, why))
-            part.reset();
-        if (!part && !why.empty()) {
+            continue;
+        }
+        if (!part || !merged->merge(*part, why)) {
             std::fprintf(stderr, "torbelle-lab: %s: %s\n", file.c_str(), why.c_str());
             return kFailureStatus;
         }
@@ -287,29 +264,9 @@ int merge(LabOptions& o)
 
 int main(int argc, char** argv)
 {
-    LabOptions o;
-    o.setup.plays = 10000;
-    o.setup.sessionPlays = 100000;
-    CLI::App app{ kDescription, "torbelle-lab" };
-    app.set_version_flag("--version", std::string("torbelle-lab ") + CJournal::programVersionText());
-    app.add_option("--plays", o.setup.plays, "real plays to play")->check(CLI::Range(std::int64_t{ 1 }, std::int64_t{ 1 } << 50));
-    app.add_option("--stake", o.setup.stake, "the stake in pence")->check(CLI::IsMember({ 50, 100, 200 }));
-    app.add_option("--rtp", o.setup.returnPercentage, "the shell's return percentage")->check(CLI::Range(0, 100));
-    app.add_option("--sap", o.setup.stakesAndPrizes, "the shell's stakes and prizes (default \"50:7000|100:7000\")");
-    app.add_option("--seed", o.setup.seed, "the run's seed")->check(CLI::Range(1u, 2147483646u));
-    app.add_option("--strategy", o.strategyText, "how the player plays (see above)");
-    app.add_option("--session-plays", o.setup.sessionPlays, "plays of each fresh machine")->check(CLI::Range(std::int64_t{ 1 }, std::int64_t{ 1 } << 40));
-    app.add_option("--jobs", o.jobs, "processes to play in")->check(CLI::Range(1, 1024));
-    app.add_option("--shard", o.shard, "play the K-th of N parts of the sessions and write its report as JSON");
-    app.add_flag("--json", o.json, "the report as JSON");
-    app.add_option("--trace", o.traceFile, "one JSON line per play into FILE");
-    app.add_option("--plot", o.plotFolder, "write return.png and wins.png into DIR");
-    app.add_option("--vars", o.varsFolder, "write each session's stored files under DIR/session-K");
-    app.add_option("--package", o.package, "the media package whose clips set the features' waits");
-    CLI::App* mergeCommand = app.add_subcommand("merge", "add up the reports of shards into the report of the whole run");
-    mergeCommand->add_option("FILE", o.mergeFiles, "reports written with --shard")->required()->check(CLI::ExistingFile);
-    mergeCommand->add_flag("--json", o.json, "the report as JSON");
-    mergeCommand->add_option("--plot", o.plotFolder, "write return.png and wins.png into DIR");
-    CLI11_PARSE(app, argc, argv);
-    return mergeCommand->parsed() ? merge(o) : play(o);
+    int status = 0;
+    std::optional<LabArguments> arguments = parseLabArguments(argc, argv, status);
+    if (!arguments)
+        return status;
+    return arguments->merge ? merge(*arguments) : play(*arguments);
 }

@@ -82,7 +82,7 @@ TEST(LabReportTest, PartsMergeIntoTheWholeRun)
     rest.addSession(sessions[2]);
     rest.addSession(sessions[1]);
     std::string why;
-    const auto read = [&](const LabReport& report) { return *LabReport::fromJson(nlohmann::json::parse(report.toJson().dump()), why); };
+    const auto read = [&](const LabReport& report) { return *LabReport::fromJson(Json::parse(report.toJson().dump()), why); };
     LabReport merged = read(rest);
     ASSERT_TRUE(merged.merge(read(first), why)) << why;
     EXPECT_TRUE(merged.isComplete());

@@ -55,9 +55,11 @@ TEST(LabToolTest, SameReportForAnyJobsAndForMergedShards)
 
 TEST(LabToolTest, RefusesWhatItCannotRead)
 {
-    EXPECT_NE(run("--stake 75").status, 0);
-    EXPECT_EQ(run("--strategy gamble").status, 1);
-    EXPECT_EQ(run("--shard 4/3").status, 1);
+    for (const char* bad : { "--stake 75", "--strategy gamble", "--strategy=rung:8", "--shard 4/3", "--shard 0/3",
+                             "--shard 3", "merge", "merge --plays 10 part.json", "play" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run(bad).status, 2);
+    }
     EXPECT_EQ(run("--package /nonexistent.vmz").status, 1);
-    EXPECT_EQ(run("--version").out.substr(0, 13), "torbelle-lab ");
+    EXPECT_EQ(run("merge /nonexistent.json").status, 1);
 }
