@@ -113,6 +113,7 @@ Json sessionJson(const SessionSums& s)
     }
     j["parts"] = parts;
     j["trailBonuses"] = s.trailBonuses;
+    j["jackpots"] = { { "reel", s.jackpotsByReel }, { "gamble", s.jackpotsByGamble } };
     Json sizes = Json::array();
     for (const auto& [win, plays] : s.winsBySize)
         sizes.push_back({ win, plays });
@@ -140,6 +141,8 @@ SessionSums sessionFrom(const Json& j)
         s.parts[static_cast<std::size_t>(info.part)] = SourceSums{ p.at(0), p.at(1), p.at(2) };
     }
     s.trailBonuses = j.at("trailBonuses");
+    s.jackpotsByReel = j.at("jackpots").at("reel");
+    s.jackpotsByGamble = j.at("jackpots").at("gamble");
     for (const Json& size : j.at("winsBySize"))
         s.winsBySize[size.at(0).get<int>()] = size.at(1);
     s.journal = j.at("journal").get<std::map<std::string, std::int64_t>>();
@@ -191,6 +194,8 @@ void SessionSums::add(const PlayResult& play, const RunSetup& setup, std::int64_
     ++winsBySize[play.win];
     if (play.trailBonus)
         ++trailBonuses;
+    if (play.jackpot && play.source == WinSource::Reel)
+        ++(play.winIndex == kRowJackpot ? jackpotsByReel : jackpotsByGamble);
     const auto count = [this](Part part, std::int64_t amount, std::int64_t planned = 0) {
         SourceSums& sums = partOf(*this, part);
         ++sums.count;
@@ -362,6 +367,7 @@ namespace {
 struct Totals {
     std::array<SourceSums, static_cast<std::size_t>(Part::Count)> parts{};
     std::int64_t trailBonuses = 0;
+    std::int64_t jackpotsByReel = 0, jackpotsByGamble = 0;
     std::map<std::string, std::int64_t> journal;
     std::int64_t simStaked = 0, simPaid = 0, simPaidFeature = 0;
     std::int64_t bookPlays = 0, bookStaked = 0, bookPaid = 0;
@@ -379,6 +385,8 @@ Totals totalsOf(const std::map<std::int64_t, SessionSums>& sessions)
             t.parts[p].planned += s.parts[p].planned;
         }
         t.trailBonuses += s.trailBonuses;
+        t.jackpotsByReel += s.jackpotsByReel;
+        t.jackpotsByGamble += s.jackpotsByGamble;
         for (const auto& [name, total] : s.journal)
             t.journal[name] += total;
         t.simStaked += s.simStaked;
@@ -447,7 +455,9 @@ std::string LabReport::toText() const
             appendf(out, " %13s", pounds(p.planned).c_str());
         out += "\n";
     }
-    appendf(out, "  trail bonuses played: %" PRId64 "\n\n", t.trailBonuses);
+    appendf(out, "  trail bonuses played: %" PRId64 "\n", t.trailBonuses);
+    appendf(out, "  jackpots won: %" PRId64 " by the reels, %" PRId64 " by the gamble, %" PRId64 " repeats\n\n",
+            t.jackpotsByReel, t.jackpotsByGamble, t.parts[static_cast<std::size_t>(Part::Repeat)].count);
     appendSizes(out, winsBySize(), total.plays);
 
     appendf(out, "\ntorbelle-sim over the same seeds and plays: %.3f %% (staked %s, paid %s: reels %.3f %%, features %.3f %%)\n",

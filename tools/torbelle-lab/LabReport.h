@@ -58,6 +58,8 @@ struct SessionSums {
     MoneySums money;
     std::array<SourceSums, static_cast<std::size_t>(Part::Count)> parts{};
     std::int64_t trailBonuses = 0;
+    std::int64_t jackpotsByReel = 0;     // the jackpot on the line as the reels stopped
+    std::int64_t jackpotsByGamble = 0;   // the gamble ladder climbed past Red7s (repeats count as Part::Repeat)
     std::map<int, std::int64_t> winsBySize;              // win in pence -> plays
     std::map<std::string, std::int64_t> journal;
     std::vector<std::pair<std::int64_t, MoneySums>> checkpoints;   // run-wide play count -> the session's sums up to it

@@ -35,6 +35,9 @@ void PlayWatch::onChange(GameContext& game, const PlayMachine& machine, PlayStat
     if (!m_open)
         return;
     const PlayRecord& record = game.record();
+    // The win state pays what the line holds as it ends; a jackpot by the gamble is there too.
+    if (from == PlayState::Win && record.lineResult.winIndex == kRowJackpot && record.lineResult.value > 0)
+        m_current.jackpot = true;
     switch (to) {
     case PlayState::Win:
         if (m_current.winIndex < 0) {

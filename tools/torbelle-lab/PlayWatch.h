@@ -33,6 +33,7 @@ struct PlayResult {
     int featureKind = -1;              // -1, or the feature played (Dode Vudu, Rovi Diraz, Torbelle bonus)
     int featurePrize = 0;              // the prize the feature award planned for it
     bool trailBonus = false;           // the trail bonus was played
+    bool jackpot = false;              // the jackpot was paid (by the reels, the gamble or a repeat)
     int trail = 0;                     // the trail's position at the end
     std::int64_t endMicros = 0;        // game time at the play's end, from the session's start
 };
