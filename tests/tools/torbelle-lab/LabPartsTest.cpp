@@ -1,7 +1,8 @@
-// The lab's parts on their own: the strategies' spelling, the shell's books, and reports that
-// merge into exactly the report of one whole run.
+// The lab's parts on their own: the strategies' spelling, the shell's books, the jackpots a play
+// counts, and reports that merge into exactly the report of one whole run.
 #include "LabReport.h"
 #include "LabRun.h"
+#include "LabSession.h"
 #include "LabShell.h"
 #include "LabStrategy.h"
 
@@ -60,6 +61,31 @@ TEST(LabShellTest, BooksBalanceAndEveryBreachIsAFault)
     EXPECT_NE(shell.books().faults[1].find("refused"), std::string::npos);
     EXPECT_NE(shell.books().faults[2].find("stake of 5000 was refused"), std::string::npos);
     EXPECT_EQ(shell.books().paid, 160);
+}
+
+// A play counts the jackpot when the jackpot is what it paid, at every stake, whether the reels
+// stopped on it or the gamble climbed to it; and the highest stake's jackpot can be won.
+TEST(LabSessionTest, CountsTheJackpotsItPays)
+{
+    for (const int stake : { 50, 200 }) {
+        SCOPED_TRACE(stake);
+        SessionOptions options;
+        options.plays = 6000;
+        options.stake = stake;
+        options.seed = 7;
+        options.strategy = *parseStrategy("rung:7");
+        int byGamble = 0;
+        LabSession session(options);
+        const SessionEnd end = session.run([&](const PlayResult& play) {
+            const bool paidJackpot = play.win == jackpotValueFor(stake) &&
+                                     (play.source == WinSource::Reel || play.source == WinSource::Repeat);
+            EXPECT_EQ(play.jackpot, paidJackpot) << "play " << play.play;
+            if (play.jackpot && play.source == WinSource::Reel && play.winIndex != kRowJackpot)
+                ++byGamble;
+        });
+        EXPECT_EQ(end.fault, "");
+        EXPECT_GT(byGamble, 0);
+    }
 }
 
 TEST(LabReportTest, PartsMergeIntoTheWholeRun)
