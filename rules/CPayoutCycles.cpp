@@ -316,13 +316,17 @@ void CPayoutCycles::applyCarry(std::int32_t carryReel, std::int32_t carryFeature
         m_context.add("RemainingCash", nullptr, carry);
         return;
     }
-    if (carryReel < 0) {
-        next.reelBank = saturate(std::int64_t{ next.reelBank } + carryReel);
-        m_context.add("RemainingCash", "Neg", saturate(-std::int64_t{ carryReel }));
+    // An overdraft is carried net of what the other bank has left: dropping that remainder would
+    // take it from the players' budget (after a jackpot at the highest stake, most of a cycle's).
+    const std::int32_t reelOverdraft = carryReel < 0 ? (carryFeature > 0 ? carry : carryReel) : 0;
+    const std::int32_t featureOverdraft = carryFeature < 0 ? (carryReel > 0 ? carry : carryFeature) : 0;
+    if (reelOverdraft < 0) {
+        next.reelBank = saturate(std::int64_t{ next.reelBank } + reelOverdraft);
+        m_context.add("RemainingCash", "Neg", saturate(-std::int64_t{ reelOverdraft }));
     }
-    if (carryFeature < 0) {
-        next.featureBank = saturate(std::int64_t{ next.featureBank } + carryFeature);
-        m_context.add("RemainingCash", "Neg[Feature]", saturate(-std::int64_t{ carryFeature }));
+    if (featureOverdraft < 0) {
+        next.featureBank = saturate(std::int64_t{ next.featureBank } + featureOverdraft);
+        m_context.add("RemainingCash", "Neg[Feature]", saturate(-std::int64_t{ featureOverdraft }));
     }
 }
 

@@ -267,7 +267,8 @@ TEST_F(PayoutCyclesTest, CarriesWhatIsLeftOrOverdrawnIntoTheNextCycle)
     struct Case { std::int32_t reel; std::int32_t feature; std::int32_t nextReel; std::int32_t nextFeature;
                   std::int32_t remaining; std::int32_t neg; std::int32_t negFeature; };
     const Case cases[] = {
-        { -300,  100, 31200 - 300, 46800,        0, 300,   0 },   // sum -200: only the overdraft moves
+        { -300,  100, 31200 - 200, 46800,        0, 200,   0 },   // sum -200: the overdraft less what is left
+        {  100, -300, 31200,       46800 - 200,  0,   0, 200 },
         { -300, -100, 31200 - 300, 46800 - 100,  0, 300, 100 },
         {  500, -100, 31200,       46800 + 400, 400,  0,   0 },
         {    0,    0, 31200,       46800,        0,   0,   0 },
