@@ -125,6 +125,7 @@ Json sessionJson(const SessionSums& s)
     j["checkpoints"] = checkpoints;
     j["sim"] = { { "staked", s.simStaked }, { "paid", s.simPaid }, { "paidFeature", s.simPaidFeature } };
     j["books"] = { { "plays", s.bookPlays }, { "staked", s.bookStaked }, { "paid", s.bookPaid } };
+    j["owed"] = s.owed;
     j["frames"] = s.frames;
     j["gameMicros"] = s.gameMicros;
     j["faults"] = s.faults;
@@ -154,6 +155,7 @@ SessionSums sessionFrom(const Json& j)
     s.bookPlays = j.at("books").at("plays");
     s.bookStaked = j.at("books").at("staked");
     s.bookPaid = j.at("books").at("paid");
+    s.owed = j.at("owed");
     s.frames = j.at("frames");
     s.gameMicros = j.at("gameMicros");
     s.faults = j.at("faults").get<std::vector<std::string>>();
@@ -371,6 +373,7 @@ struct Totals {
     std::map<std::string, std::int64_t> journal;
     std::int64_t simStaked = 0, simPaid = 0, simPaidFeature = 0;
     std::int64_t bookPlays = 0, bookStaked = 0, bookPaid = 0;
+    std::int64_t owed = 0;
     std::int64_t frames = 0, gameMicros = 0;
     std::vector<std::string> faults;
 };
@@ -395,6 +398,7 @@ Totals totalsOf(const std::map<std::int64_t, SessionSums>& sessions)
         t.bookPlays += s.bookPlays;
         t.bookStaked += s.bookStaked;
         t.bookPaid += s.bookPaid;
+        t.owed += s.owed;
         t.frames += s.frames;
         t.gameMicros += s.gameMicros;
         for (const std::string& fault : s.faults)
@@ -444,7 +448,9 @@ std::string LabReport::toText() const
     if (const auto between = estimateBetweenSessions())
         appendf(out, "        95 %% interval %.3f to %.3f from the spread between the %zu sessions\n", between->low,
                 between->high, m_sessions.size());
-    appendf(out, "Staked %s, paid %s\n\n", pounds(total.staked).c_str(), pounds(total.paid).c_str());
+    appendf(out, "Staked %s, paid %s\n", pounds(total.staked).c_str(), pounds(total.paid).c_str());
+    appendf(out, "Owed by the payout banks at the sessions' ends: %s, %.3f %% of the stakes (return and owed %.3f %%)\n\n",
+            pounds(t.owed).c_str(), percentOf(t.owed, total.staked), percentOf(total.paid + t.owed, total.staked));
 
     out += "By source                              plays          paid   of stakes       planned\n";
     for (const PartInfo& info : kParts) {

@@ -71,6 +71,7 @@ struct SessionSums {
     std::int64_t bookPlays = 0;
     std::int64_t bookStaked = 0;
     std::int64_t bookPaid = 0;
+    std::int64_t owed = 0;   // the payout banks' budget for the session's plays that they did not pay
     std::vector<std::string> faults;
 
     /// Adds one play; firstPlay is the run-wide number of the session's first play.

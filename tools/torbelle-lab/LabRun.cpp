@@ -136,6 +136,7 @@ SessionSums playSession(const RunSetup& setup, const Strategy& strategy, std::in
     sums.bookPlays = end.books.plays;
     sums.bookStaked = end.books.staked;
     sums.bookPaid = end.books.paid;
+    sums.owed = end.owed;
     if (!end.fault.empty())
         sums.faults.push_back(end.fault);
     sums.faults.insert(sums.faults.end(), end.books.faults.begin(), end.books.faults.end());

@@ -161,6 +161,23 @@ void LabSession::jumpIdleFrames()
         CClock::advanceMicros(frames * kFrameMicros);
 }
 
+namespace {
+
+// The cycles hold each cycle's whole budget from its start, so what the banks hold now, less the
+// current cycle's budget for the plays it has still to play, is what was budgeted for the plays
+// played and not yet paid (negative when more was paid).
+std::int64_t owedByTheBanks(CPayoutCycles& cycles)
+{
+    const CycleState& state = cycles.state();
+    const CycleRecord& now = cycles.current();
+    const CycleRecord& fresh = cycles.initialState().cycles[static_cast<std::size_t>(state.currentCycle)];
+    const std::int64_t budget = std::int64_t{ fresh.reelBankStart } + fresh.featureBank;
+    const std::int64_t unplayed = now.length > 0 ? budget * (now.length - now.played) / now.length : 0;
+    return std::int64_t{ now.reelBank } + now.featureBank - unplayed;
+}
+
+} // namespace
+
 SessionEnd LabSession::finish(std::string fault)
 {
     SessionEnd end;
@@ -168,6 +185,7 @@ SessionEnd LabSession::finish(std::string fault)
     end.wallet = m_shell.figures();
     end.frames = m_frames;
     end.gameSeconds = static_cast<double>(CClock::nowMicros() - m_startMicros) / 1e6;
+    end.owed = owedByTheBanks(m_game->cycles());
     end.fault = std::move(fault);
     for (const JournalElement& element : CJournal::get().elements()) {
         end.journal[element.name] += element.total();

@@ -39,6 +39,7 @@ struct SessionEnd {
     std::vector<std::string> elementOrder;
     std::int64_t frames = 0;                        // frames stepped
     double gameSeconds = 0.0;
+    std::int64_t owed = 0;                          // the payout banks' budget for the plays played, not yet paid
     std::string fault;                              // empty when it played every play
 };
 

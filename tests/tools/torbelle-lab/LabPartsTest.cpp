@@ -64,8 +64,9 @@ TEST(LabShellTest, BooksBalanceAndEveryBreachIsAFault)
 }
 
 // A play counts the jackpot when the jackpot is what it paid, at every stake, whether the reels
-// stopped on it or the gamble climbed to it; and the highest stake's jackpot can be won.
-TEST(LabSessionTest, CountsTheJackpotsItPays)
+// stopped on it or the gamble climbed to it; the highest stake's jackpot can be won; and what
+// was paid with what the banks still owe is the budget of the plays played.
+TEST(LabSessionTest, CountsTheJackpotsItPaysAndWhatItStillOwes)
 {
     for (const int stake : { 50, 200 }) {
         SCOPED_TRACE(stake);
@@ -75,8 +76,11 @@ TEST(LabSessionTest, CountsTheJackpotsItPays)
         options.seed = 7;
         options.strategy = *parseStrategy("rung:7");
         int byGamble = 0;
+        std::int64_t staked = 0, paid = 0;
         LabSession session(options);
         const SessionEnd end = session.run([&](const PlayResult& play) {
+            staked += play.stake;
+            paid += play.win;
             const bool paidJackpot = play.win == jackpotValueFor(stake) &&
                                      (play.source == WinSource::Reel || play.source == WinSource::Repeat);
             EXPECT_EQ(play.jackpot, paidJackpot) << "play " << play.play;
@@ -85,6 +89,8 @@ TEST(LabSessionTest, CountsTheJackpotsItPays)
         });
         EXPECT_EQ(end.fault, "");
         EXPECT_GT(byGamble, 0);
+        // The budget is 78 % of the stakes; no carry from cycle to cycle loses any of it.
+        EXPECT_NEAR(static_cast<double>(paid + end.owed), 0.78 * static_cast<double>(staked), 1.0);
     }
 }
 
