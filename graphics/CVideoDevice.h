@@ -2,8 +2,11 @@
 #pragma once
 
 #include "graphics/CPhysicsWorld.h"
+#include "graphics/DamageRegion.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/NodeList.h"
+
+#include <irrlicht/S3DVertex.h>
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +22,7 @@ namespace scene { class ISceneManager; class IMeshManipulator; class ISceneColli
 namespace gui { class IGUIEnvironment; }
 }
 
+class CFrameCompositor;
 class CNode2D;
 class CNode3D;
 class CQuadBatch;
@@ -114,8 +118,17 @@ public:
     irr::scene::ISceneCollisionManager* getCollisionManager() const { return m_collisionManager; }
     irr::scene::ICameraSceneNode* getCamera() const { return m_camera; }
     CPhysicsWorld& physics() { return m_physics; }
-    /// Where image nodes put their quads; the device draws each pass's batch at the pass's end.
+    /// Where the compositor batches the quads it draws.
     CQuadBatch& quadBatch() { return *m_quadBatch; }
+    /// An image node's quad, gathered into the frame's stage being drawn; mayBeOpaque when its
+    /// picture is a loaded one, which never changes.
+    void addQuad(irr::video::ITexture* texture, std::uint64_t pictureVersion, const irr::video::S3DVertex (&corners)[4],
+                 bool mayBeOpaque);
+    /// Off draws every frame whole and swaps, as on a driver that cannot present part of a
+    /// frame; on (the default) draws again only what changed. Both give the same pictures.
+    void setPartialRedraw(bool on);
+    /// What the last frame drew again (the whole screen when it drew whole).
+    const DamageRegion& getFrameDamage() const;
 
     // Plain fields the game writes.
     int m_activeLayer = 1;                   // 0 to 29; layers 30 and 31 are drawn every frame
@@ -134,9 +147,11 @@ private:
     void stopDeviceThread();
     void deviceThreadMain();
     void makeConsole();
-    void drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
-    /// Draws every node of layer 30 or 31, whatever its over-3D flag.
-    void drawWholeLayer(Layer& layer);
+    void gatherLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
+    /// Gathers every node of layer 30 or 31, whatever its over-3D flag.
+    void gatherWholeLayer(Layer& layer);
+    void drawGui();
+    bool present();
     void blink2D(CNode2D* node, std::int64_t nowMicros);
     void run3DNodes(std::int64_t nowMicros);
     void runLayerFunctions(Layer& layer);
@@ -192,6 +207,8 @@ private:
     irr::video::ITexture* m_deskTarget = nullptr;
 
     std::unique_ptr<CQuadBatch> m_quadBatch;
+    std::unique_ptr<CFrameCompositor> m_compositor;
+    bool m_guiShown = false;   // the last frame drew GUI elements over the stages
     CPhysicsWorld m_physics;
     // Device thread: steps the physics world once per frame; flags written as named.
     std::thread m_deviceThread;

@@ -1,0 +1,103 @@
+// Saved stage pictures in OpenGL framebuffer objects, and the partial present of the window's
+// back buffer through GLX_MESA_copy_sub_buffer.
+#include "graphics/CStageBuffers.h"
+
+#include "log/ErrorLog.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#define GLX_GLXEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+
+#include <cstring>
+
+namespace {
+
+bool hasCopySubBuffer()
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr || glXGetCurrentDrawable() == 0)
+        return false;
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    return extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer");
+}
+
+} // namespace
+
+bool CStageBuffers::create(int width, int height)
+{
+    destroy();
+    if (!hasCopySubBuffer() || width <= 0 || height <= 0)
+        return false;
+    m_width = width;
+    m_height = height;
+    glGenFramebuffers(kStageCount - 1, m_framebuffers.data());
+    glGenRenderbuffers(kStageCount - 1, m_colours.data());
+    bool complete = true;
+    for (int i = 0; i < kStageCount - 1; ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_colours[i]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colours[i]);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        logError("GEng", "Stage buffers are incomplete; every frame is drawn whole");
+        destroy();
+        return false;
+    }
+    m_ready = true;
+    return true;
+}
+
+void CStageBuffers::destroy()
+{
+    if (m_framebuffers[0] != 0) {
+        glDeleteFramebuffers(kStageCount - 1, m_framebuffers.data());
+        glDeleteRenderbuffers(kStageCount - 1, m_colours.data());
+    }
+    m_framebuffers.fill(0);
+    m_colours.fill(0);
+    m_ready = false;
+}
+
+void CStageBuffers::save(int stage, const IntRect& rect)
+{
+    copy(0, m_framebuffers[stage], rect);
+}
+
+void CStageBuffers::restore(int stage, const IntRect& rect)
+{
+    copy(m_framebuffers[stage], 0, rect);
+}
+
+// Framebuffer 0 is the window's back buffer, bound again for drawing and reading afterwards.
+void CStageBuffers::copy(unsigned from, unsigned to, const IntRect& rect)
+{
+    const GLint x0 = rect.left, y0 = m_height - rect.bottom, x1 = rect.right, y1 = m_height - rect.top;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void CStageBuffers::scissor(const IntRect& rect)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.left, m_height - rect.bottom, rect.width(), rect.height());
+}
+
+void CStageBuffers::endScissor()
+{
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void CStageBuffers::present(const IntRect& rect)
+{
+    glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), rect.left, m_height - rect.bottom,
+                         rect.width(), rect.height());
+}
