@@ -147,6 +147,8 @@ void CFrameCompositor::drawStage()
         drawRect(stage, m_screen, false);
         return;
     }
+    if (m_check)
+        drawReference(stage);
     const DamageRegion& damage = m_damage[stage];
     for (int i = 0; i < damage.count(); ++i)
         drawRect(stage, damage[i], true);
@@ -209,8 +211,42 @@ bool CFrameCompositor::coversRect(const DrawQuad& quad, const IntRect& rect) con
            right == static_cast<float>(static_cast<int>(right)) && bottom == static_cast<float>(static_cast<int>(bottom));
 }
 
+bool CFrameCompositor::setRedrawCheck(bool on)
+{
+    m_check = on && m_buffers.createCheckSlots();
+    m_checkedFrames = m_mismatchedFrames = 0;
+    return m_check || !on;
+}
+
+// On the back buffer, like the frame itself: the driver rasterises an off-screen buffer a hair
+// apart, so the whole picture is drawn there and only kept in the check's slots.
+void CFrameCompositor::drawReference(int stage)
+{
+    m_buffers.save(CStageBuffers::kCheckTemporary, m_screen);
+    if (stage == 0)
+        m_driver->beginScene(true, true, video::SColor(m_clearColour));
+    else
+        m_buffers.restore(stage == 1 ? CStageBuffers::kCheckStage0 : CStageBuffers::kCheckStage1, m_screen);
+    drawRect(stage, m_screen, false);
+    if (stage + 1 < kStageCount)
+        m_buffers.save(stage == 0 ? CStageBuffers::kCheckStage0 : CStageBuffers::kCheckStage1, m_screen);
+    else
+        m_buffers.readBack(m_reference);
+    m_buffers.restore(CStageBuffers::kCheckTemporary, m_screen);
+}
+
+void CFrameCompositor::compareWithReference()
+{
+    m_buffers.readBack(m_drawn);
+    ++m_checkedFrames;
+    if (m_drawn != m_reference)
+        ++m_mismatchedFrames;
+}
+
 void CFrameCompositor::presentPartial()
 {
+    if (m_check)
+        compareWithReference();
     const DamageRegion& damage = frameDamage();
     for (int i = 0; i < damage.count(); ++i)
         m_buffers.present(damage[i]);

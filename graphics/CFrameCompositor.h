@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace irr {
 namespace video { class IVideoDriver; class ITexture; }
@@ -55,6 +56,12 @@ public:
     /// What the last frame drew again.
     const DamageRegion& frameDamage() const { return m_damage[kStageCount - 1]; }
 
+    /// Tests: every frame drawn in parts is also drawn whole, each stage at its own moment, and
+    /// the two pictures compared byte for byte. False when the check cannot run.
+    bool setRedrawCheck(bool on);
+    int getCheckedFrames() const { return m_checkedFrames; }
+    int getMismatchedFrames() const { return m_mismatchedFrames; }
+
 private:
     struct StageLists {
         FrameDrawList previous;
@@ -65,6 +72,9 @@ private:
     /// Index of the last item that hides everything before it inside rect; -1 when none does.
     int lastCover(const FrameDrawList& items, const IntRect& rect) const;
     bool coversRect(const DrawQuad& quad, const IntRect& rect) const;
+    /// The check's whole redraw of the stage, leaving the back buffer as it found it.
+    void drawReference(int stage);
+    void compareWithReference();
 
     CQuadBatch& m_batch;
     irr::video::IVideoDriver* m_driver = nullptr;
@@ -81,4 +91,7 @@ private:
     bool m_partialWanted = true;
     bool m_partialFrame = false;
     bool m_wholeNext = true;
+    bool m_check = false;
+    int m_checkedFrames = 0, m_mismatchedFrames = 0;
+    std::vector<std::uint32_t> m_reference, m_drawn;
 };

@@ -32,12 +32,23 @@ bool CStageBuffers::create(int width, int height)
         return false;
     m_width = width;
     m_height = height;
-    glGenFramebuffers(kStageCount - 1, m_framebuffers.data());
-    glGenRenderbuffers(kStageCount - 1, m_colours.data());
+    m_ready = makeSlots(0, kStageSlots);
+    return m_ready;
+}
+
+bool CStageBuffers::createCheckSlots()
+{
+    return m_ready && (m_framebuffers[kCheckTemporary] != 0 || makeSlots(kCheckTemporary, kSlotCount - kCheckTemporary));
+}
+
+bool CStageBuffers::makeSlots(int first, int count)
+{
+    glGenFramebuffers(count, &m_framebuffers[first]);
+    glGenRenderbuffers(count, &m_colours[first]);
     bool complete = true;
-    for (int i = 0; i < kStageCount - 1; ++i) {
+    for (int i = first; i < first + count; ++i) {
         glBindRenderbuffer(GL_RENDERBUFFER, m_colours[i]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[i]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colours[i]);
         complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -47,31 +58,40 @@ bool CStageBuffers::create(int width, int height)
     if (!complete) {
         logError("GEng", "Stage buffers are incomplete; every frame is drawn whole");
         destroy();
-        return false;
     }
-    m_ready = true;
-    return true;
+    return complete;
 }
 
 void CStageBuffers::destroy()
 {
-    if (m_framebuffers[0] != 0) {
-        glDeleteFramebuffers(kStageCount - 1, m_framebuffers.data());
-        glDeleteRenderbuffers(kStageCount - 1, m_colours.data());
-    }
+    for (int i = 0; i < kSlotCount; ++i)
+        if (m_framebuffers[i] != 0) {
+            glDeleteFramebuffers(1, &m_framebuffers[i]);
+            glDeleteRenderbuffers(1, &m_colours[i]);
+        }
     m_framebuffers.fill(0);
     m_colours.fill(0);
     m_ready = false;
 }
 
-void CStageBuffers::save(int stage, const IntRect& rect)
+void CStageBuffers::save(int slot, const IntRect& rect)
 {
-    copy(0, m_framebuffers[stage], rect);
+    copy(0, m_framebuffers[slot], rect);
 }
 
-void CStageBuffers::restore(int stage, const IntRect& rect)
+void CStageBuffers::restore(int slot, const IntRect& rect)
 {
-    copy(m_framebuffers[stage], 0, rect);
+    copy(m_framebuffers[slot], 0, rect);
+}
+
+void CStageBuffers::readBack(std::vector<std::uint32_t>& pixels) const
+{
+    pixels.resize(static_cast<std::size_t>(m_width) * m_height);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::uint32_t& pixel : pixels)
+        pixel |= 0xFF000000u;   // the window may keep no alpha
 }
 
 // Framebuffer 0 is the window's back buffer, bound again for drawing and reading afterwards.

@@ -5,6 +5,8 @@
 #include "graphics/GraphicsTypes.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 /// Every stage draws on the window's back buffer, which is never swapped: the parts a frame
 /// changed are copied from it to the screen. What the stages before the last drew is saved in
@@ -13,6 +15,8 @@
 class CStageBuffers {
 public:
     static constexpr int kStageCount = 3;
+    /// Saved pictures: one for each stage before the last, then the ones the redraw check uses.
+    enum Slot { kStageSlots = kStageCount - 1, kCheckTemporary = kStageSlots, kCheckStage0, kCheckStage1, kSlotCount };
 
     CStageBuffers() = default;
     ~CStageBuffers() { destroy(); }
@@ -22,13 +26,17 @@ public:
     /// Needs the window's OpenGL context current; false (and nothing made) when its driver
     /// cannot copy part of the back buffer to the screen or lacks framebuffer objects.
     bool create(int width, int height);
+    /// The redraw check's slots as well; false when they cannot be made.
+    bool createCheckSlots();
     void destroy();
     bool isReady() const { return m_ready; }
 
-    /// rect of the back buffer, as the stage drew it, into the stage's saved picture.
-    void save(int stage, const IntRect& rect);
-    /// rect of the stage's saved picture back onto the back buffer.
-    void restore(int stage, const IntRect& rect);
+    /// rect of the back buffer into a saved picture (a stage's, as it drew it, or a check slot).
+    void save(int slot, const IntRect& rect);
+    /// rect of a saved picture back onto the back buffer.
+    void restore(int slot, const IntRect& rect);
+    /// The whole back buffer as ARGB pixels, bottom row first (the redraw check).
+    void readBack(std::vector<std::uint32_t>& pixels) const;
     /// Drawing from now on touches only rect (screen pixels, top-left origin).
     void scissor(const IntRect& rect);
     void endScissor();
@@ -36,10 +44,11 @@ public:
     void present(const IntRect& rect);
 
 private:
+    bool makeSlots(int first, int count);
     void copy(unsigned from, unsigned to, const IntRect& rect);
 
-    std::array<unsigned, kStageCount - 1> m_framebuffers{};
-    std::array<unsigned, kStageCount - 1> m_colours{};
+    std::array<unsigned, kSlotCount> m_framebuffers{};
+    std::array<unsigned, kSlotCount> m_colours{};
     int m_width = 0, m_height = 0;
     bool m_ready = false;
 };

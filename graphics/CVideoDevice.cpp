@@ -55,8 +55,10 @@ constexpr std::array<EngineDriver, 3> kEngineDrivers{{
 }};
 
 /// Threads of Mesa's software rasteriser (llvmpipe), which otherwise starts one per core and an
-/// idle compute pool as large beside them. Frames drawn only where they change pay back few.
-constexpr const char* kRasteriserThreads = "2";
+/// idle compute pool as large beside them. Measured on the game's frames, drawn only where they
+/// change: more threads cost more CPU for the same frames (their hand-overs); one keeps the
+/// rasterising off the main thread for what none would cost.
+constexpr const char* kRasteriserThreads = "1";
 
 /// Set before the OpenGL context exists, unless the user chose a number.
 void limitRasteriserThreads()
@@ -423,6 +425,14 @@ const DamageRegion& CVideoDevice::getFrameDamage() const
 {
     return m_compositor->frameDamage();
 }
+
+bool CVideoDevice::setRedrawCheck(bool on)
+{
+    return m_compositor->setRedrawCheck(on) && (!on || m_compositor->isPartialFrame());
+}
+
+int CVideoDevice::getCheckedFrames() const { return m_compositor->getCheckedFrames(); }
+int CVideoDevice::getMismatchedFrames() const { return m_compositor->getMismatchedFrames(); }
 
 void CVideoDevice::runLayerFunctions(Layer& layer)
 {

@@ -129,6 +129,12 @@ public:
     void setPartialRedraw(bool on);
     /// What the last frame drew again (the whole screen when it drew whole).
     const DamageRegion& getFrameDamage() const;
+    /// Tests: each frame drawn in parts is drawn whole as well and compared byte for byte.
+    /// False when frames are drawn whole anyway (no kept pictures) or the check cannot run.
+    bool setRedrawCheck(bool on);
+    /// Frames compared since the check was set, and those whose two pictures differed.
+    int getCheckedFrames() const;
+    int getMismatchedFrames() const;
 
     // Plain fields the game writes.
     int m_activeLayer = 1;                   // 0 to 29; layers 30 and 31 are drawn every frame
