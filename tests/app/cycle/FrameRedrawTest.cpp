@@ -18,7 +18,7 @@ using gametest::GameHarness;
 constexpr int kCollect = 1;
 constexpr int kStart = 7;   // Start, and Gamble in a win's decision
 constexpr int kFeaturePrize = 2000;
-constexpr float kFeatureSeconds = 30.0f;   // game time from Start
+constexpr float kFeatureSeconds = 20.0f;   // game time from Start
 
 GameHarness& h() { return GameHarness::instance(); }
 PlayMachine& machine() { return h().cycle().inCredit().machine(); }
