@@ -100,16 +100,17 @@ bool MainCycle::runFrame()
     return going;
 }
 
-void mainCycle(GameContext& game)
+bool mainCycle(GameContext& game)
 {
     if (!InitialiseGameScene(game)) {
         logError("Game", "Ln%d,Failed to load media", 1105);
         CEngine::get().setQuit(true);
-        return;
+        return false;
     }
     MainCycle cycle(game);
     watchMainCycle(&cycle);
     while (cycle.runFrame()) {
     }
     watchMainCycle(nullptr);
+    return true;
 }

@@ -49,8 +49,9 @@ private:
     DeadlineTimer m_stopwatch;
 };
 
-/// The main cycle as the game main runs it: the scene, then frames until the quit flag.
-void mainCycle(GameContext& game);
+/// The main cycle as the game main runs it: the scene, then frames until the quit flag. False
+/// when the scene could not be built (the quit flag is then set).
+bool mainCycle(GameContext& game);
 
 /// Saves the saved variables, the game settings and the journal, in that order.
 void saveGameState();

@@ -9,6 +9,7 @@
 #include "settings/CGameSettings.h"
 #include "settings/CInstanceRegistry.h"
 #include "settings/CSavedVariables.h"
+#include "settings/UserFolders.h"
 #include "shell/ShellResponderSettings.h"
 
 #include <cstdio>
@@ -38,11 +39,21 @@ std::unique_ptr<ShellLink> connectShell(const GameStartParameters& parameters)
     return link;
 }
 
+// The built-in responder names a Windows drive path; here that folder lives in the user's
+// state folder. A path a real shell sends is used as it is.
+std::string localVariablesRoot(const ShellLink& link)
+{
+    const std::string root = link.values().getVarsRoot();
+    if (link.getTransportState() != ShellLink::kResponderTransport || !isDriveLetterPath(root))
+        return root;
+    return stateFolderForDrivePath(root);
+}
+
 // The shell's folder is made with every missing parent; one that cannot be made would lose
 // every meter, so the game then keeps its own folder.
 void takeShellVariablesRoot(const ShellLink& link)
 {
-    const std::string root = link.values().getVarsRoot();
+    const std::string root = localVariablesRoot(link);
     if (root.empty())
         return;
     std::error_code error;
@@ -54,6 +65,9 @@ void takeShellVariablesRoot(const ShellLink& link)
     }
     CPlatformCommunicationProtocols::get().setVariablesPath(root);
     CEngine::get().setPlatformVariablesPath(root);
+    if (root != link.values().getVarsRoot())
+        logError(kComponent, "The built-in responder's variables folder %s is kept in %s",
+                 link.values().getVarsRoot().c_str(), root.c_str());
 }
 
 std::string storePath(const char* format)
@@ -90,21 +104,21 @@ bool resetStoresForNewIdentity(GameContext& game, bool loaded)
     return true;
 }
 
-std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters)
+GameStartResult gameStart(const GameStartParameters& parameters)
 {
     CEngine::get().seedRandomFromClock();
     CInstanceRegistry& registry = CInstanceRegistry::get();
     registry.setWindowSystem(parameters.windows);
     if (registry.checkInstance(kTorbelleInstanceKey)) {
         logError(kComponent, "Ln%d,Application currently registered", 176);
-        return nullptr;
+        return {nullptr, RunEnd::AlreadyRunning};
     }
     std::unique_ptr<ShellLink> link = connectShell(parameters);
     if (!link)
-        return nullptr;
+        return {nullptr, RunEnd::NoShell};
     if (!discoverIdentity(*link, parameters.replyWaitMs)) {
         logError(kComponent, "Ln%d,Failed to discover who I am", 206);
-        return nullptr;
+        return {nullptr, RunEnd::NoShell};
     }
     link->setQuitCallback(&quitGame);
     takeShellVariablesRoot(*link);
@@ -119,5 +133,5 @@ std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters)
     // old cycles.
     if (!CGameSettings::get().load())
         saved.saveSaved();
-    return game;
+    return {std::move(game), RunEnd::Asked};
 }

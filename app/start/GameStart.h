@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/GameContext.h"
+#include "app/start/RunEnd.h"
 #include "shell/ShellLinkArguments.h"
 
 #include <memory>
@@ -24,9 +25,15 @@ struct GameStartParameters {
 inline constexpr int kShellInputLines = 16;
 inline constexpr int kShellLampLines = 16;
 
-/// Runs the game start; the game's context when the game may run, null (after one log line)
-/// when it may not.
-std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters);
+/// What the game start gives: the game's context when the game may run; otherwise null, after
+/// one log line, with the run's end that says why.
+struct GameStartResult {
+    std::unique_ptr<GameContext> game;
+    RunEnd refusal = RunEnd::Asked;
+};
+
+/// Runs the game start.
+GameStartResult gameStart(const GameStartParameters& parameters);
 
 /// The identity handshake: the initialisation request, then a wait of at most replyWaitMs (on
 /// the steady clock, as the shell answers in real time) for the reply that carries its request

@@ -115,18 +115,19 @@ double threadCpuSeconds()
 struct LiveScene {
     std::unique_ptr<GameContext> game;
     std::unique_ptr<MainCycle> cycle;
+    fs::path folder;   // the game's working folder, removed with the scene
 
     LiveScene()
     {
         if (!CX11Window::isDisplayAvailable() || !fs::exists(kPackage))
             return;
-        const fs::path folder = scratchFolder("torbelle-frame-bench");
+        folder = scratchFolder("torbelle-frame-bench");
         fs::current_path(folder);
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         ::setenv("TORBELLE_RESPONDER_PROFILE", (folder.string() + "/").c_str(), 1);
         GameStartParameters start;
         start.shell.port = 1;
-        game = gameStart(start);
+        game = gameStart(start).game;
         if (!game)
             return;
         CUserOptions::get().load();
@@ -149,6 +150,9 @@ struct LiveScene {
         CMediaLibrary::get().UnloadAll();
         AudioDevice::get().close();
         CVideoDevice::get().Close();
+        std::error_code ignored;
+        if (!folder.empty())
+            fs::remove_all(folder, ignored);
     }
 
     bool inState(PlayState wanted)

@@ -281,6 +281,8 @@ TEST(TorbelleCabinetTest, ScriptCommandsAnswerWithJson)
         { "lamps",        "{\"lamps\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}" },
         { "term",         "{\"error\": \"no game connected\"}" },
         { "coin 1 \"2\"",  "{\"error\": \"too many words: coin 1 \\\"2\\\"\"}" },
+        // A control byte is escaped and a byte that is not UTF-8 becomes U+FFFD: still valid JSON.
+        { "coin 12\x01\xff", "{\"error\": \"coin needs a positive amount in pence: 12\\u0001\xEF\xBF\xBD\"}" },
         { "wallet 3",     "{\"error\": \"wallet takes no argument\"}" },
         { "dance",        "{\"error\": \"unknown command: dance\"}" },
         { "dance 3",      "{\"error\": \"unknown command: dance\"}" },

@@ -3,6 +3,7 @@
 
 #include "engine/CClock.h"
 #include "shell/ShellFraming.h"
+#include "tools/common/ToolJson.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -37,20 +38,14 @@ void onResize(int)
     g_resized = true;
 }
 
+// The text may hold what a script sent: control bytes are escaped and bytes that are not
+// UTF-8 become U+FFFD, so the answer is always one line of valid JSON.
 std::string jsonError(const std::string& text)
 {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (static_cast<unsigned char>(c) < 0x20)
-            continue;
-        escaped += c;
-    }
-    return "{\"error\": \"" + escaped + "\"}";
+    return jsonLine({ { "error", text } });
 }
 
-const char* const kOk = "{\"ok\": true}";
+const std::string kOk = jsonLine({ { "ok", true } });
 
 // The script's commands and what each takes after it.
 enum class CommandArgument { None, Line, Pence };
@@ -147,7 +142,7 @@ int CCabinetApp::run()
     std::signal(SIGWINCH, onResize);
     openTerminal();
     if (m_options.input == CabinetInput::Script && m_options.config.port == 0) {
-        std::printf("{\"listening\": %d}\n", m_port);
+        std::printf("%s\n", jsonLine({ { "listening", m_port } }).c_str());
         std::fflush(stdout);
     } else if (m_options.input != CabinetInput::Script && !m_view.isOpen()) {
         std::fprintf(stderr, "torbelle-cabinet: listening on 127.0.0.1:%d\n", m_port);
@@ -407,20 +402,16 @@ void CCabinetApp::autoplay(std::uint32_t nowMs)
 std::string CCabinetApp::walletJson() const
 {
     const WalletFigures f = m_wallet.figures();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "{\"credit\": %d, \"bank\": %d, \"spendable\": %d, \"collectable\": %d, \"transferable\": %d, "
-                  "\"paying\": %d}",
-                  f.credit, f.bank, f.spendable, f.collectable, f.transferable, f.paying);
-    return text;
+    return jsonLine({ { "credit", f.credit }, { "bank", f.bank }, { "spendable", f.spendable },
+                      { "collectable", f.collectable }, { "transferable", f.transferable }, { "paying", f.paying } });
 }
 
 std::string CCabinetApp::lampsJson() const
 {
-    std::string json = "{\"lamps\": [";
+    Json lamps = Json::array();
     for (int i = 0; i < CCabinetSession::kLines; ++i)
-        json += (i ? ", " : "") + std::to_string(m_session.lamps()[i]);
-    return json + "]}";
+        lamps.push_back(m_session.lamps()[i]);
+    return jsonLine({ { "lamps", lamps } });
 }
 
 void CCabinetApp::readKeys()
