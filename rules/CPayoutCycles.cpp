@@ -171,10 +171,16 @@ bool CPayoutCycles::featureDue()
     return done / kFeaturePacingStepPercent >= spent / kFeaturePacingStepPercent;
 }
 
+// The bank is budgeted in base-stake plays and a play counts stake / base of them, so the
+// jackpot is weighed on the same scale: a 40000p jackpot at 200p over base 50 weighs 10000p, as
+// the 10000p jackpot of a 50p play does. Weighed in whole pence, no bank would ever reach the
+// jackpot of the highest stake.
 bool CPayoutCycles::jackpotAllowed() const
 {
     const CycleRecord& cycle = current();
-    if (cycle.jackpotsLeft <= 0 || cycle.reelBank <= m_context.jackpotValue() || cycle.reelBankStart <= 0)
+    const StakeWeight weight = stakeWeight();
+    const std::int64_t weighedJackpot = std::int64_t{ m_context.jackpotValue() } * weight.base / weight.stake;
+    if (cycle.jackpotsLeft <= 0 || cycle.reelBank <= weighedJackpot || cycle.reelBankStart <= 0)
         return false;
     return percentOf(cycle.reelBank, cycle.reelBankStart) > kJackpotBankPercentAbove;
 }
@@ -263,16 +269,18 @@ bool CPayoutCycles::startOfPlay()
 {
     const int stake = m_context.record().selectedStake;
     m_context.setPlayStake(stake);
-    // A stake the shell did not take is no play: the meters and the statistic count only taken ones.
-    if (!m_context.shell().startPlay(stake))
-        return false;
+    return m_context.shell().startPlay(stake);
+}
+
+void CPayoutCycles::playTaken()
+{
+    const int stake = m_context.playStake();
     int band = m_context.settings().band(m_mainStatistic);
     band = band < 0 ? 0 : band > 9 ? 9 : band;
     m_context.count(m_totalPlays);
     m_context.count(m_levelPlays[static_cast<std::size_t>(band)]);
     m_context.add(m_cashIn, stake);
     m_context.settings().chargePlay(stake);
-    return true;
 }
 
 StakeWeight CPayoutCycles::stakeWeight() const

@@ -58,8 +58,11 @@ public:
     bool canAfford(int amount, int winIndex) const;
     /// kind 1: reel win of win index `index`; kind 2: feature prize of feature `index`.
     void awardWin(int amount, int kind, int index);
-    /// Makes the selected stake the play stake, counts and charges the play, asks the shell.
+    /// Makes the selected stake the play stake and asks the shell to take it; whether it was sent.
     bool startOfPlay();
+    /// Counts and charges the play once the shell has taken its stake: a stake it refused is no
+    /// play for the journal's plays and CashIn nor for the "Game" statistic.
+    void playTaken();
     /// Advances the cycles by the play's weight in base-stake plays (a 200p play at base 50 is
     /// four); at a cycle's end carries what is left into the next.
     void endOfPlay();

@@ -176,7 +176,8 @@ SimulatedPlay CPlaySimulator::playOne()
     startNewPlay();
     m_current.offer = armedOffer();
 
-    m_cycles.startOfPlay();
+    m_cycles.startOfPlay();   // the simulated shell takes every stake
+    m_cycles.playTaken();
     const int stake = m_context.playStake();
     m_current.stake = stake;
     m_staked += stake;

@@ -255,21 +255,41 @@ bool CGameSettings::loadFromBytes(std::string_view bytes)
 bool CGameSettings::load()
 {
     const std::string path = settingsPath();
-    std::string bytes;
-    std::optional<ValuesTable> values;
     bool present = true;
-    if (readWholeFile(path, bytes))
-        values = decode(bytes);
-    else if (errno == ENOENT)
-        present = false;
-    else
-        logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    std::optional<ValuesTable> values = readValues(path, present);
     // Remembered before the reset actions run, since they save the settings at once.
     if (present && !values)
         m_unread.remember(path);
     else
         m_unread.forget(path);
+    if (!values)
+        values = readPreviousCopy(path);
     return adopt(values);
+}
+
+std::optional<CGameSettings::ValuesTable> CGameSettings::readValues(const std::string& path, bool& present) const
+{
+    present = true;
+    std::string bytes;
+    if (readWholeFile(path, bytes))
+        return decode(bytes);
+    if (errno == ENOENT)
+        present = false;
+    else
+        logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    return std::nullopt;
+}
+
+// The copy the last save replaced, for a file that did not load (or vanished between the steps
+// of a save): the statistics as they stood one save before, never reset to nothing.
+std::optional<CGameSettings::ValuesTable> CGameSettings::readPreviousCopy(const std::string& path) const
+{
+    const std::string previous = previousCopyPath(path);
+    bool present = false;
+    std::optional<ValuesTable> values = readValues(previous, present);
+    if (values)
+        logError("CGameSettings", "%s did not load; using its last good copy %s", path.c_str(), previous.c_str());
+    return values;
 }
 
 std::string CGameSettings::encode()

@@ -37,6 +37,7 @@ public:
 
 private:
     bool beginHalf();
+    void followLink();
     bool stepHalf();
     void endHalf();
     void finishCycle();
@@ -46,6 +47,7 @@ private:
     InCreditHalf m_inCredit;
     Half m_half = Half::Attract;
     bool m_running = false;
+    bool m_resuming = false;   // the first half takes up a play a power cut interrupted
     DeadlineTimer m_stopwatch;
 };
 

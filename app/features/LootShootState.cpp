@@ -262,6 +262,10 @@ void LootShootState::take()
     }
     playSound(m_scene.take);
     clearMessage();
+    int taken = 0;
+    for (const int value : m_offer.values)
+        taken += value;
+    m_game.keeper().featurePartDecided(taken);
 }
 
 void LootShootState::blinkOfferedCoins()

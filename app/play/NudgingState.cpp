@@ -131,5 +131,6 @@ PlayState NudgingState::nudge(int reel)
         m_game.shell().setLamps(0, { 3, 4, 6 });
         clearMessage();
     }
+    m_game.keeper().nudged(reel);
     return PlayState::Spinning;
 }

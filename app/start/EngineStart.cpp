@@ -99,6 +99,7 @@ RunEnd engineStart(const GameArguments& arguments)
     if (!attachPlatform())
         return RunEnd::NoPlatform;
     openGameStores();
+    restoreInterruptedPlay(*started.game);
     writeRunFlagFile();
     const RunEnd end = gameMain(started.game, arguments, windows);
     tearDown();

@@ -3,6 +3,7 @@
 
 #include "app/start/GameKeyboard.h"
 #include "engine/CEngine.h"
+#include "engine/DurableFile.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
 #include "platform/CPlatformCommunicationProtocols.h"
@@ -81,12 +82,13 @@ std::string storePath(const char* format)
 
 bool discoverIdentity(ShellLink& link, int replyWaitMs)
 {
-    link.setReplyWaitMs(replyWaitMs);
-    const ShellHandshake handshake = link.initialise({ "ver=1.2", "appId=Quillpot.B4" });
-    link.setReplyWaitMs(ShellLink::kReplyWaitMs);
+    const ShellHandshake handshake = link.identify(replyWaitMs);
     return handshake.queued && handshake.replied;
 }
 
+// The meters belong to one identity; they are wiped only for a real change, seen in two
+// identities both actually read: the saved one (loaded) and the shell's, whose reply gave its
+// first stake and prize (the return percentage is 78 until the shell names another).
 bool resetStoresForNewIdentity(GameContext& game, bool loaded)
 {
     const ShellValues& shell = game.shell().values();
@@ -94,14 +96,46 @@ bool resetStoresForNewIdentity(GameContext& game, bool loaded)
     SavedIdentity& saved = game.identity();
     if (saved.rtp == now.rtp && saved.firstStake == now.firstStake && saved.firstPrize == now.firstPrize)
         return false;
+    if (!shell.hasFirstStakeAndPrize.load()) {
+        if (loaded)
+            logError(kComponent, "The shell's reply lacks its first stake and prize (sap=); the meters are kept");
+        return false;
+    }
     saved = now;
     CSavedVariables::get().saveSaved();
     // Without a saved triple there is nothing to tell the meters belong to other parameters.
     if (!loaded)
         return false;
-    ::unlink(storePath("%s/Journal.dat").c_str());
-    ::unlink(storePath("%s/GameSettings.dat").c_str());
+    for (const char* store : { "%s/Journal.dat", "%s/GameSettings.dat" }) {
+        const std::string path = storePath(store);
+        ::unlink(path.c_str());
+        ::unlink(previousCopyPath(path).c_str());   // the same meters, one save older
+    }
     return true;
+}
+
+bool restoreInterruptedPlay(GameContext& game)
+{
+    PlayKeeper& keeper = game.keeper();
+    keeper.load();
+    if (keeper.restoreStores()) {
+        CSavedVariables::get().saveSaved();
+        CGameSettings::get().save();
+        CJournal::get().save();
+    }
+    ShellLink& shell = game.shell();
+    switch (keeper.planResume(shell.openPlayAtHandshake())) {
+    case ResumeAction::Resume:
+        return true;
+    case ResumeAction::EndAgain:
+        shell.resumePlay(keeper.current().playId, keeper.current().win);
+        if (shell.endPlay())
+            keeper.completed();
+        return false;
+    case ResumeAction::None:
+        break;
+    }
+    return false;
 }
 
 GameStartResult gameStart(const GameStartParameters& parameters)

@@ -41,6 +41,14 @@ GameStartResult gameStart(const GameStartParameters& parameters);
 bool discoverIdentity(ShellLink& link, int replyWaitMs);
 
 /// Compares the saved identity triple with the shell's (the percentage as floats, exactly).
-/// When it differs, and a saved triple was read (loaded), the new triple is saved and the
-/// journal and game settings files are deleted before they are opened. True when they were.
+/// When it differs and the shell's reply gave its first stake and prize ("sap="; the percentage
+/// is 78 until an "rtp=" names another), the new triple is saved; when a saved triple was also read whole (loaded),
+/// the journal and game settings files and their last good copies are deleted before they are
+/// opened. True when they were.
 bool resetStoresForNewIdentity(GameContext& game, bool loaded);
+
+/// Once the stores are open: the play a power cut interrupted. Its meters come back from
+/// Play.dat where the files are older (and are saved at once); a play whose end alone is owed
+/// has it sent now; a stake the shell never took is dropped. True when a play is to resume,
+/// which the main cycle then does before anything else.
+bool restoreInterruptedPlay(GameContext& game);

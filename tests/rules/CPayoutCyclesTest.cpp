@@ -150,6 +150,31 @@ TEST_F(PayoutCyclesTest, ReelWinsNeedFiftyPenceInTheBank)
     EXPECT_LT(due, 920);
 }
 
+TEST(PayoutCyclesJackpotTest, TheJackpotIsWeighedAgainstTheBankAsThePlayIsAtEveryStake)
+{
+    // The bank is budgeted in base-stake plays; the jackpot weighs jackpot x base / stake.
+    struct Case { int stake; int base; std::int32_t weighed; };
+    const Case cases[] = {
+        {  50,  50, 10000 }, { 100,  50, 10000 }, { 200,  50, 10000 },
+        {  50, 100, 20000 }, { 100, 100, 20000 }, { 200, 100, 20000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << "p over base " << c.base);
+        SimulatorOptions options;
+        options.baseStake = c.base;
+        CPlaySimulator machine(options);
+        machine.record().selectedStake = c.stake;
+        ASSERT_TRUE(machine.cycles().startOfPlay());
+        CycleRecord& cycle = machine.cycles().current();
+        EXPECT_TRUE(machine.cycles().reelWinDue(kRowJackpot)) << "a fresh cycle can give the jackpot";
+        EXPECT_TRUE(machine.cycles().canAfford(machine.context().jackpotValue(), kRowJackpot));
+        cycle.reelBank = c.weighed;
+        EXPECT_FALSE(machine.cycles().reelWinDue(kRowJackpot)) << "the bank must exceed the weighed jackpot";
+        cycle.reelBank = c.weighed + 1;
+        EXPECT_TRUE(machine.cycles().reelWinDue(kRowJackpot));
+    }
+}
+
 TEST_F(PayoutCyclesTest, JackpotNeedsOneLeftAndAQuarterOfTheBank)
 {
     struct Case { std::int32_t left; std::int32_t bank; std::int32_t start; bool allowed; };
@@ -283,11 +308,17 @@ TEST_F(PayoutCyclesTest, CarriesWhatIsLeftOrOverdrawnIntoTheNextCycle)
     }
 }
 
-TEST_F(PayoutCyclesTest, StartOfPlayCountsAndChargesTheSelectedStake)
+TEST_F(PayoutCyclesTest, APlayIsCountedAndChargedOnlyOnceTheShellTookItsStake)
 {
     m_machine.record().selectedStake = 200;
+    const float statistic = m_machine.settings().value("Game");
     EXPECT_TRUE(cycles().startOfPlay());
     EXPECT_EQ(m_machine.settings().price(0), 200);
+    EXPECT_EQ(meter("Total Game Plays"), 0) << "sent, but not yet taken";
+    EXPECT_EQ(meter("CashIn"), 0);
+    EXPECT_FLOAT_EQ(m_machine.settings().value("Game"), statistic);
+
+    cycles().playTaken();
     EXPECT_EQ(meter("Total Game Plays"), 1);
     EXPECT_EQ(meter("Game Plays", "Level0"), 1);
     EXPECT_EQ(meter("CashIn"), 200);

@@ -22,6 +22,7 @@ struct CabinetConfig {
     std::int32_t cursor = 0;
     std::int32_t firstRequestId = 1000;   // "mId": the id the game numbers from after the handshake
     std::int32_t freePlayCredit = 3000;
+    std::int32_t refuseEvery = 0;         // every Nth stake is refused although money covers it; 0: none
 };
 
 class CCabinetSession {
@@ -63,5 +64,6 @@ private:
     std::uint32_t m_closedMask = 0;
     std::array<std::int32_t, kLines> m_lamps{};
     std::deque<std::string> m_recent;
+    std::int64_t m_stakesAsked = 0;
     bool m_ended = false;
 };

@@ -29,6 +29,12 @@ WalletAnswer CCabinetWallet::takeStake(std::int32_t pence)
     return WalletAnswer{ true, playId, nullptr };
 }
 
+WalletAnswer CCabinetWallet::declineStake(std::int32_t pence, const char* reason)
+{
+    m_openPlayId = -1;
+    return refuse("stakeRefused", pence, -1, reason);
+}
+
 WalletAnswer CCabinetWallet::endPlay(std::optional<std::int32_t> playId, std::optional<std::int32_t> win)
 {
     const std::int64_t amount = win.value_or(0);

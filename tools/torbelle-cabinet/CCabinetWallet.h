@@ -45,6 +45,9 @@ public:
     /// Takes the stake and opens a play; refused when spendable money does not cover it. Any
     /// play still open is left behind (abandoned): only the newest play may end.
     WalletAnswer takeStake(std::int32_t pence);
+    /// Refuses a stake whatever the money, as a cabinet whose wallet moved since its last report
+    /// does; nothing moves, and any open play is left behind as by any stake.
+    WalletAnswer declineStake(std::int32_t pence, const char* reason);
     /// Ends the open play and pays its win (0 included) into bank. Refused, paying nothing, for
     /// no play id, an id never issued, a play that is not open (ended already, or left behind by
     /// a later stake), no win amount, a negative win or a balance beyond 32 bits.

@@ -35,6 +35,8 @@ Options:
   --walk-up S     seconds of attract, from the game's first lamp, before autoplay's first coin
                   (default 5)
   --ledger FILE   append one JSON line per money event to FILE
+  --refuse-every N  refuse every Nth stake although the money covers it (play id -1), as a
+                  cabinet whose wallet moved since its last report does (default 0: none)
   --help          show this text
   --version       show the program's name and version
 
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
     line.value("--mode", config.mode);
     line.value("--vars", config.varsRoot);
     line.value("--ledger", options.ledgerPath);
+    line.value("--refuse-every", "a whole number of 0 or more", wholeNumberInto(config.refuseEvery, 0, INT32_MAX));
     if (const std::optional<int> status = line.parse(argc, argv))
         return *status;
     if (script)

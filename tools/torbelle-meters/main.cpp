@@ -4,6 +4,7 @@
 #include "tools/common/ToolCommandLine.h"
 #include "tools/torbelle-meters/MetersOutput.h"
 #include "tools/torbelle-meters/MetersReader.h"
+#include "tools/torbelle-meters/RecallOutput.h"
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int kExitRejected = 1;
 
 constexpr const char* kUsage =
-    "Usage: torbelle-meters [--json] [DIR]\n"
+    "Usage: torbelle-meters [--json] [--recall] [DIR]\n"
     "\n"
     "Shows the stored data of a Torbelle machine: the meters of \"Journal.dat\", the statistics of\n"
     "\"GameSettings.dat\" and the resting reel stops, payout cycle states and identity triple of\n"
@@ -29,6 +30,10 @@ constexpr const char* kUsage =
     "\n"
     "  DIR        the variables folder (default: \"variable\" in the current folder, as the game forms it)\n"
     "  --json     print one JSON object instead of tables; a missing or unusable file is null\n"
+    "  --recall   show \"Play.dat\" instead: the play in progress and the last ten plays (time,\n"
+    "             play id, stake, credit and bank before and after, stops, holds, nudges, outcome,\n"
+    "             gamble turns, exchange, feature and its parts, win); with --json as one JSON\n"
+    "             object (pence)\n"
     "  --help     show this text\n"
     "  --version  show the program's name and version\n"
     "\n"
@@ -63,8 +68,10 @@ int main(int argc, char** argv)
 {
     ToolCommandLine line("torbelle-meters", kUsage);
     bool json = false;
+    bool recall = false;
     std::vector<std::string> folders;
     line.flag("--json", json);
+    line.flag("--recall", recall);
     line.words(folders);
     if (const std::optional<int> status = line.parse(argc, argv))
         return *status;
@@ -82,6 +89,8 @@ int main(int argc, char** argv)
     // looking at a machine's folder never writes into it.
     const TemporaryFolder scratch("torbelle-meters");
     CEngine::get().setPlatformVariablesPath(scratch.path().empty() ? std::string("/dev/null") : scratch.path());
+    if (recall)
+        return printRecall(folder, json, stdout);
     const MetersData data = readMeters(folder);
     if (json)
         printJson(data, stdout);

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #undef None   // Xlib's macro would hide ReelThread::None
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -242,4 +243,61 @@ TEST_F(GameStartTest, TheIdentityTripleKeepsOrClearsTheStoredMeters)
         EXPECT_EQ(CJournal::get().value("Game Launches"), c.cleared ? 0 : 5);
         EXPECT_EQ(stored.value("Game Launches"), c.cleared ? 0 : 5);
     }
+}
+
+TEST_F(GameStartTest, ADamagedSaveFileIsKeptAsideAndNeverWipesTheMeters)
+{
+    // What a power cut leaves on some file systems: nothing, part of the file, or zeros.
+    struct Case { const char* name; std::string saveFile; };
+    const std::string whole = saveFileWith({85.0f, 50, 7000});
+    const Case cases[] = {
+        { "empty",         "" },
+        { "100 bytes",     whole.substr(0, 100) },
+        { "220 bytes",     whole.substr(0, 220) },   // everything but the identity triple
+        { "232 zeros",     std::string(kGameSaveBytes, '\0') },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_vars);
+        fs::create_directories(m_vars);
+        leaveStoredState({85.0f, 50, 7000});
+        writeFile(m_vars / "Save.dat", c.saveFile);
+        CJournal::get() = CJournal();
+        cabinettest::CabinetProcess cabinet({"--vars", m_vars.string(), "--rtp", "78"});   // another percentage
+        m_start.shell.port = cabinet.port();
+        std::unique_ptr<GameContext> game = gameStart(m_start).game;
+        ASSERT_NE(game, nullptr);
+        CJournal stored;
+        stored.loadFromPath((m_vars / "Journal.dat").string());
+        EXPECT_EQ(CJournal::get().value("Game Launches"), 5) << "the journal keeps its meters";
+        EXPECT_EQ(stored.value("Game Launches"), 5);
+        EXPECT_TRUE(fs::exists(m_vars / "GameSettings.dat"));
+        std::vector<fs::path> kept;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_vars))
+            if (entry.path().filename().string().rfind("Save.dat.unread-", 0) == 0)
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u) << "the damaged file is kept aside";
+        EXPECT_EQ(readFile(kept[0]), c.saveFile);
+        const std::string log = errorLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("Save.dat did not load; kept it as"), std::string::npos) << log;
+    }
+}
+
+TEST_F(GameStartTest, AShellReplyWithoutItsFirstStakeAndPrizeNeverWipesTheMeters)
+{
+    leaveStoredState({85.0f, 50, 7000});
+    const std::string before = storedBytes();
+    LoopbackPeer shell;
+    std::thread talk([&] {
+        if (shell.waitFor("ini?"))
+            shell.sendMessage("1/ini?mId=100&rtp=85&spendable=0&credit=0&bank=0");
+    });
+    m_start.shell.port = shell.port();
+    std::unique_ptr<GameContext> game = gameStart(m_start).game;
+    talk.join();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(CJournal::get().value("Game Launches"), 5);
+    EXPECT_EQ(storedBytes(), before) << "nothing wiped, and the saved identity is not replaced by 85, 0, 0";
+    EXPECT_NE(errorLog().find("lacks its first stake and prize"), std::string::npos);
 }

@@ -306,6 +306,30 @@ TEST_F(TorbelleProgramTest, AMissingOrDamagedPackageEndsTheRunCleanly)
     }
 }
 
+TEST_F(TorbelleProgramTest, ABadLoosePictureIsALoggedLoadFailureThatEndsTheStartBeforeAnyStake)
+{
+    // Loose files override the package's members: a TGA header claiming 65535 x 65535 pixels,
+    // and a PNG cut off inside its header.
+    const fs::path working = folder("bad-pictures");
+    std::string tga(18, '\0');
+    tga[2] = 2;                       // uncompressed true colour
+    tga[12] = tga[13] = tga[14] = tga[15] = '\xff';
+    tga[16] = 32;
+    writeFile(working / "POP.tga", tga + std::string(64, '\x7f'));
+    writeFile(working / "Top_glass_1.tga", std::string("\x89PNG\r\n\x1a\n", 8));   // no TGA at all
+    GameProcess game(options(working, {"-port=1"}));
+    const std::optional<int> status = game.waitExit(30000);
+    ASSERT_TRUE(status.has_value()) << game.output();
+    EXPECT_LT(*status, 128) << "ended, not killed by a signal: " << game.output();
+    const fs::path vars = working / "live";
+    const std::string log = readFile(vars / "output" / "error.txt");
+    EXPECT_NE(log.find("POP.tga refused: it claims more pixels than any picture of the game"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ InitialiseGameScene ] Missing media objects: TorbelleGlass#1 (Top_glass_1.tga), "), std::string::npos) << log;
+    EXPECT_NE(log.find("Glass#PopPanel (POP.tga)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ Game ] Ln1105,Failed to load media"), std::string::npos) << log;
+    EXPECT_EQ(meterIn(vars / "Journal.dat", "Total Game Plays"), 0) << "no stake was taken";
+}
+
 TEST_F(TorbelleProgramTest, AShellThatNeverAnswersOrTalksNonsenseIsRefusedWithNothingLost)
 {
     LoopbackPeer silent;
