@@ -440,14 +440,16 @@ ShellHandshake ShellLink::initialise(std::initializer_list<const char*> paramete
         text += parameter;
         first = false;
     }
-    // A reply that names a play ("pId=") tells which play the shell holds open.
-    const std::int32_t before = m_state.values.playId.load();
-    m_state.values.playId = INT32_MIN;
-    const Sent sent = sendRequest(text.c_str(), true, {});
-    const std::int32_t named = m_state.values.playId.load();
-    m_openPlayAtHandshake = sent.replied ? named : INT32_MIN;
-    if (!sent.replied || named == INT32_MIN)
-        m_state.values.playId = before;
+    // A reply that names a play ("pId=", -1 for none) tells which play the shell holds open; it
+    // does not change the game's own open play, which only a stake's reply sets.
+    m_openPlayAtHandshake = INT32_MIN;
+    auto noteOpenPlay = [this](int acknowledged) {
+        if (acknowledged && m_state.messageNamesPlay.load())
+            m_openPlayAtHandshake = m_state.messagePlayId.load();
+    };
+    const Sent sent = sendRequest(text.c_str(), true, noteOpenPlay);
+    if (!sent.replied)
+        m_openPlayAtHandshake = INT32_MIN;
     return ShellHandshake{ sent.id != -1, sent.replied };
 }
 
