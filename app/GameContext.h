@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CShellMoney.h"
+#include "app/PlayKeeper.h"
 #include "app/cycle/InactivityGuard.h"
 #include "presentation/PresentationContext.h"
 #include "presentation/WinPlanPanel.h"
@@ -69,6 +70,8 @@ public:
     /// The shell's return percentage, first stake and first prize of the last run, as saved.
     SavedIdentity& identity() { return m_identity; }
     InactivityGuard& inactivity() { return m_inactivity; }
+    /// The play in progress and the recent plays, as "Play.dat" keeps them.
+    PlayKeeper& keeper() { return m_keeper; }
 
 private:
     std::unique_ptr<ShellLink> m_shell;
@@ -84,5 +87,6 @@ private:
     COffers m_offers;
     SavedIdentity m_identity;
     InactivityGuard m_inactivity;
+    PlayKeeper m_keeper{ *this };
     PresentationContext m_view;
 };

@@ -46,11 +46,12 @@ function(torbelle_tests name)
     PROPERTIES ENVIRONMENT "TORBELLE_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# torbelle_tool(NAME SOURCES... DEPENDS lib...) builds the command-line program NAME.
+# torbelle_tool(NAME SOURCES... DEPENDS lib...) builds the command-line program NAME, with the
+# conventions every tool shares (tools/common).
 function(torbelle_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} torbelle_toolcommon)
 endfunction()
 
 # torbelle_fuzzer(NAME SOURCES... DEPENDS lib... CORPUS folder) builds a libFuzzer target

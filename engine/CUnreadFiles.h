@@ -19,8 +19,10 @@ public:
     void remember(const std::string& path);
     /// A load used the file at path: a save may replace it.
     void forget(const std::string& path);
+    bool isRemembered(const std::string& path) const;
     /// Before a save to path: keeps a remembered file there aside, with one log line naming
-    /// both. False, with one log line, when it cannot be kept; the save must then write nothing.
+    /// both, and takes its name away, so the save's last good copy is never that file. False,
+    /// with one log line, when it cannot be kept; the save must then write nothing.
     bool keepBeforeSave(const std::string& path);
 
 private:

@@ -3,9 +3,15 @@
 
 #include "engine/CClock.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr float kForeverSeconds = 999999.875f;
+constexpr std::int64_t kNoDeadline = INT64_MAX;
+
+// Per thread, so the reel and audio threads' timers never mix with the game thread's.
+thread_local std::int64_t t_nextDeadlineMicros = kNoDeadline;
 
 std::int64_t toMicros(float seconds)
 {
@@ -41,8 +47,11 @@ bool DeadlineTimer::expired()
     if (m_paused)
         return false;
     const std::int64_t now = CClock::nowMicros();
-    if (now <= m_deadlineMicros)
+    if (now <= m_deadlineMicros) {
+        if (m_deadlineMicros < t_nextDeadlineMicros)
+            t_nextDeadlineMicros = m_deadlineMicros;
         return false;
+    }
     if (m_repeats > 0) {
         m_deadlineMicros = now + toMicros(m_periodSeconds);
         --m_repeats;
@@ -65,4 +74,11 @@ void DeadlineTimer::expireNow()
     start(0.0f, 0, true);
     // "now is past the deadline" must hold at the very next check, even on a manual clock.
     m_deadlineMicros -= 1;
+}
+
+std::int64_t takeNextDeadlineMicros()
+{
+    const std::int64_t next = t_nextDeadlineMicros;
+    t_nextDeadlineMicros = kNoDeadline;
+    return next;
 }

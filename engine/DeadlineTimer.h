@@ -34,3 +34,9 @@ private:
     float m_periodSeconds = 0.0f;
     bool m_paused = false;
 };
+
+/// The earliest deadline that a running timer of this thread found still ahead of the clock in
+/// expired() since the last call (INT64_MAX for none), and a fresh start. A driver of the manual
+/// clock reads it after a frame in which nothing changed: until that deadline passes, the same
+/// checks give the same answers, so the frames up to it can be jumped.
+std::int64_t takeNextDeadlineMicros();

@@ -1,11 +1,15 @@
-// Temporary file, fsync, rename, fsync of the folder.
+// Temporary file, fsync, the last good copy, rename, fsync of the folder.
 #include "engine/DurableFile.h"
 
+#include "engine/MemoryFiles.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,10 +60,32 @@ int createTemporary(const std::string& path, std::string& temporary)
     return fd;
 }
 
+// The file about to be replaced becomes the last good copy: a second name for the same bytes,
+// put in place by a rename, so a crash leaves either the older copy or this one. Best effort: a
+// folder without hard links keeps the copy it had, and the save itself goes on.
+void keepPreviousCopy(const std::string& path)
+{
+    static std::atomic<unsigned> s_serial{0};
+    const std::string link = path + ".prev-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
+    if (::link(path.c_str(), link.c_str()) != 0)
+        return;
+    // A rename onto another name of the same file (a writer beside this one just made it)
+    // leaves both names, so the extra name is removed in any case.
+    ::rename(link.c_str(), previousCopyPath(path).c_str());
+    ::unlink(link.c_str());
+}
+
 } // namespace
+
+std::string previousCopyPath(const std::string& path)
+{
+    return path + ".prev";
+}
 
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
+    if (MemoryFiles* memory = installedMemoryFiles())
+        return memory->write(path, bytes);
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0)
@@ -67,6 +93,8 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
+    if (written)
+        keepPreviousCopy(path);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = written ? errno : savedErrno;
         ::unlink(temporary.c_str());
@@ -79,6 +107,8 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
 
 bool createFileDurably(const std::string& path, std::string_view bytes)
 {
+    if (MemoryFiles* memory = installedMemoryFiles())
+        return memory->create(path, bytes);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -94,6 +124,8 @@ bool createFileDurably(const std::string& path, std::string_view bytes)
 
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
+    if (const MemoryFiles* memory = installedMemoryFiles())
+        return memory->read(path, bytes);
     // Non-blocking open, so that a FIFO put where a file belongs cannot stop the reader.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -2,6 +2,9 @@
 #include "graphics/CArchiveFileSystem.h"
 
 #include "engine/CEngine.h"
+#include "engine/DurableFile.h"
+#include "graphics/PictureCheck.h"
+#include "log/ErrorLog.h"
 #include "media/ArchiveMode.h"
 #include "media/MediaLocator.h"
 
@@ -71,6 +74,34 @@ CArchiveFileSystem::~CArchiveFileSystem()
         m_emptyList->drop();
 }
 
+namespace {
+
+// What the engine is handed in place of a refused picture: zeros, which no image loader takes
+// for any format, so it neither decodes the picture nor opens the name from disk behind us.
+constexpr std::size_t kRefusedPictureBytes = 64;
+
+// A picture is checked before any decoder sees it; a refusal is one log line and a load failure.
+bool isRefusedPicture(const std::string& name, const MediaBytes& bytes)
+{
+    const char* why = refusePicture(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (why == nullptr)
+        return false;
+    logError("GEng", "Picture %s refused: %s", name.c_str(), why);
+    return true;
+}
+
+bool isRefusedDiskPicture(const std::string& name, const std::string& diskPath)
+{
+    if (!isPictureName(name))
+        return false;
+    std::string bytes;
+    if (!readWholeFile(diskPath, bytes))
+        return false;   // the engine's own open reports it
+    return isRefusedPicture(name, MediaBytes(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
 io::IReadFile* CArchiveFileSystem::createAndOpenFile(const io::path& filename)
 {
     // Opening a loose file goes back through the engine's file system, which asks us first.
@@ -82,10 +113,14 @@ io::IReadFile* CArchiveFileSystem::createAndOpenFile(const io::path& filename)
     ReadFileSource source = openReadFileSource(name.c_str());
     switch (source.kind) {
     case ReadFileSource::Kind::Memory:
+        if (!source.bytes.empty() && isRefusedPicture(name, source.bytes))
+            return new CMemoryReadFile(MediaBytes(kRefusedPictureBytes, 0), filename);
         return new CMemoryReadFile(std::move(source.bytes), filename);
     case ReadFileSource::Kind::Disk:
         // The loose file as found on disk (its letter case may differ from the request).
     {
+        if (isRefusedDiskPicture(name, source.diskPath))
+            return new CMemoryReadFile(MediaBytes(kRefusedPictureBytes, 0), filename);
         opening = true;
         io::IReadFile* file = m_fileSystem->createAndOpenFile(source.diskPath.c_str());
         opening = false;

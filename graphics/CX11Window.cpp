@@ -107,6 +107,7 @@ bool CX11Window::create(const IntRect& rect, bool borderless, bool stencil, bool
         destroy();
         return false;
     }
+    nameWindow();
     Atom deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     m_deleteAtom = deleteAtom;
     XSetWMProtocols(m_display, m_window, &deleteAtom, 1);
@@ -124,6 +125,19 @@ bool CX11Window::create(const IntRect& rect, bool borderless, bool stencil, bool
     XMoveWindow(m_display, m_window, rect.left, rect.top);
     XSync(m_display, False);
     return true;
+}
+
+void CX11Window::nameWindow()
+{
+    // Window managers, task bars and their rules find the game by this title and class.
+    XStoreName(m_display, m_window, kWindowName);
+    const Atom utf8Name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    XChangeProperty(m_display, m_window, utf8Name, XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kWindowName), static_cast<int>(std::strlen(kWindowName)));
+    char instanceName[] = "torbelle";
+    char className[] = "Torbelle";
+    XClassHint classHint{instanceName, className};
+    XSetClassHint(m_display, m_window, &classHint);
 }
 
 void CX11Window::makeBorderless()

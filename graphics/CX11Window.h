@@ -10,6 +10,9 @@ struct _XDisplay;
 
 class CX11Window {
 public:
+    /// The window's title and its class for the window manager (the instance name is "torbelle").
+    static constexpr const char* kWindowName = "Torbelle";
+
     ~CX11Window();
 
     /// True when an X display can be opened (DISPLAY set and reachable).
@@ -46,6 +49,7 @@ public:
     void setPointerScale(float x, float y) { m_pointerScaleX = x; m_pointerScaleY = y; }
 
 private:
+    void nameWindow();
     void makeBorderless();
 
     _XDisplay* m_display = nullptr;

@@ -319,20 +319,37 @@ bool CJournal::load(const char* fileName)
 
 JournalLoadResult CJournal::loadFromPath(const std::string& path)
 {
-    std::string bytes;
-    JournalLoadResult result = JournalLoadResult::Damaged;
-    if (readWholeFile(path, bytes))
-        result = loadFromBytes(bytes);
-    else if (errno == ENOENT)
-        result = JournalLoadResult::Missing;
-    else
-        logError("CJournal", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
-    // A file there that gave no meters is kept until a save has put it aside.
-    if (result == JournalLoadResult::Loaded)
+    const JournalLoadResult result = loadFile(path);
+    if (result == JournalLoadResult::Loaded) {
         m_unread.forget(path);
-    else if (result != JournalLoadResult::Missing)
+        return result;
+    }
+    // A file there that gave no meters is kept until a save has put it aside.
+    if (result != JournalLoadResult::Missing)
         m_unread.remember(path);
-    return result;
+    return loadPreviousCopy(path) ? JournalLoadResult::Loaded : result;
+}
+
+JournalLoadResult CJournal::loadFile(const std::string& path)
+{
+    std::string bytes;
+    if (readWholeFile(path, bytes))
+        return loadFromBytes(bytes);
+    if (errno == ENOENT)
+        return JournalLoadResult::Missing;
+    logError("CJournal", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    return JournalLoadResult::Damaged;
+}
+
+// The copy the last save replaced: a file that did not load (or vanished between the steps of a
+// save) leaves the meters as they stood one save before, never at nothing.
+bool CJournal::loadPreviousCopy(const std::string& path)
+{
+    const std::string previous = previousCopyPath(path);
+    if (loadFile(previous) != JournalLoadResult::Loaded)
+        return false;
+    logError("CJournal", "%s did not load; using its last good copy %s", path.c_str(), previous.c_str());
+    return true;
 }
 
 JournalLoadResult CJournal::loadFromBytes(std::string_view bytes)

@@ -99,7 +99,8 @@ public:
     bool save(const char* fileName = nullptr);
 
     /// Loads from a file given by its full path (the meters tool reads other folders with this).
-    /// A file that is there but gives no meters is remembered for the keeping aside above.
+    /// A file that is there but gives no meters is remembered for the keeping aside above; when
+    /// the file gives none, its last good copy beside it is loaded instead, with one log line.
     JournalLoadResult loadFromPath(const std::string& path);
     /// Parses a whole file image; on anything but Loaded the journal is untouched.
     JournalLoadResult loadFromBytes(std::string_view bytes);
@@ -126,6 +127,8 @@ private:
     };
     static constexpr std::size_t kCacheSlots = 256;
 
+    JournalLoadResult loadFile(const std::string& path);
+    bool loadPreviousCopy(const std::string& path);
     int findElementIndex(const char* element) const;
     int scanElements(std::string_view element) const;
     int findEntryIndex(int elementIndex, const char* entry) const;

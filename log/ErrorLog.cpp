@@ -42,9 +42,8 @@ std::string datedLine(const char* component, const char* message)
 // the line could not be written there.
 bool appendToFile(const std::string& line)
 {
-    const std::string folder = CEngine::get().variablesFolder() + "/output/";
-    ::mkdir(folder.c_str(), 0755);
-    const std::string path = folder + "error.txt";
+    const std::string path = errorLogPath();
+    ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
     struct stat info {};
     const bool small = ::stat(path.c_str(), &info) == 0 && info.st_size < kLogSizeBound;
     std::FILE* file = std::fopen(path.c_str(), small ? "a+" : "w");
@@ -55,6 +54,11 @@ bool appendToFile(const std::string& line)
 }
 
 } // namespace
+
+std::string errorLogPath()
+{
+    return CEngine::get().variablesFolder() + "/output/error.txt";
+}
 
 const char* logError(const char* component, const char* format, ...)
 {

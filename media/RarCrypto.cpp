@@ -1,55 +1,79 @@
-// Key derivation with precomputed HMAC states, a small key cache, and OpenSSL's AES.
-#define OPENSSL_SUPPRESS_DEPRECATED   // the low-level SHA contexts make the 32,768 rounds cheap
+// Key derivation with keyed HMAC states, a small key cache, OpenSSL's digests and AES, and
+// libb2's BLAKE2sp.
 #include "media/RarCrypto.h"
 
+#include <blake2.h>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <tuple>
 #include <zlib.h>
 
 namespace {
 
-/// HMAC-SHA256 with the inner and outer states keyed once, so each round costs two compressions.
+struct DigestFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+
+/// HMAC-SHA256 over OpenSSL's EVP digests with the inner and outer states keyed once: each MAC
+/// copies them, so a round of the key derivation costs two compressions and no key set-up.
 class FastHmacSha256 {
 public:
-    explicit FastHmacSha256(const std::string& key)
+    FastHmacSha256(const std::uint8_t* key, std::size_t size)
     {
         std::uint8_t block[64] = {};
-        if (key.size() > sizeof block)
-            SHA256(reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), block);
-        else
-            std::memcpy(block, key.data(), key.size());
-        std::uint8_t pad[64];
-        for (int i = 0; i < 64; ++i)
-            pad[i] = block[i] ^ 0x36;
-        SHA256_Init(&m_inner);
-        SHA256_Update(&m_inner, pad, sizeof pad);
-        for (int i = 0; i < 64; ++i)
-            pad[i] = block[i] ^ 0x5c;
-        SHA256_Init(&m_outer);
-        SHA256_Update(&m_outer, pad, sizeof pad);
+        if (size > sizeof block)
+            EVP_Digest(key, size, block, nullptr, EVP_sha256(), nullptr);
+        else if (size > 0)
+            std::memcpy(block, key, size);
+        m_ok = m_inner && m_outer && m_work && keyState(m_inner.get(), block, 0x36) && keyState(m_outer.get(), block, 0x5c);
     }
+    explicit FastHmacSha256(const std::string& key)
+        : FastHmacSha256(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()) {}
 
+    /// The 32-byte MAC of data into out (which may be data); zeros when OpenSSL failed.
     void mac(const std::uint8_t* data, std::size_t size, std::uint8_t* out) const
     {
-        SHA256_CTX context = m_inner;
-        SHA256_Update(&context, data, size);
         std::uint8_t innerDigest[32];
-        SHA256_Final(innerDigest, &context);
-        context = m_outer;
-        SHA256_Update(&context, innerDigest, sizeof innerDigest);
-        SHA256_Final(out, &context);
+        const bool ok = m_ok && finish(m_inner.get(), data, size, innerDigest)
+                     && finish(m_outer.get(), innerDigest, sizeof innerDigest, out);
+        if (!ok)
+            std::memset(out, 0, 32);
     }
 
 private:
-    SHA256_CTX m_inner {};
-    SHA256_CTX m_outer {};
+    static bool keyState(EVP_MD_CTX* state, const std::uint8_t* block, std::uint8_t padByte)
+    {
+        std::uint8_t pad[64];
+        for (int i = 0; i < 64; ++i)
+            pad[i] = block[i] ^ padByte;
+        return EVP_DigestInit_ex(state, EVP_sha256(), nullptr) == 1 && EVP_DigestUpdate(state, pad, sizeof pad) == 1;
+    }
+
+    bool finish(EVP_MD_CTX* keyed, const std::uint8_t* data, std::size_t size, std::uint8_t* out) const
+    {
+        return EVP_MD_CTX_copy_ex(m_work.get(), keyed) == 1 && EVP_DigestUpdate(m_work.get(), data, size) == 1
+            && EVP_DigestFinal_ex(m_work.get(), out, nullptr) == 1;
+    }
+
+    DigestContext m_inner { EVP_MD_CTX_new() };
+    DigestContext m_outer { EVP_MD_CTX_new() };
+    DigestContext m_work { EVP_MD_CTX_new() };   // the state each MAC runs in, so one thread at a time
+    bool m_ok = false;
 };
+
+/// SHA-256 of data, in one call.
+std::array<std::uint8_t, 32> sha256Of(const std::uint8_t* data, std::size_t size)
+{
+    std::array<std::uint8_t, 32> digest {};
+    EVP_Digest(data, size, digest.data(), nullptr, EVP_sha256(), nullptr);
+    return digest;
+}
 
 using Rar5CacheKey = std::tuple<std::string, Rar5Salt, int>;
 using Rar3CacheKey = std::pair<std::string, std::array<std::uint8_t, 8>>;
@@ -178,22 +202,23 @@ Rar3Keys deriveRar3KeysUncached(const std::string& password, const std::uint8_t*
 
     constexpr std::uint32_t kRounds = 0x40000;
     Rar3Keys keys;
-    SHA_CTX context;
-    SHA1_Init(&context);
+    const DigestContext context(EVP_MD_CTX_new());
+    const DigestContext snapshot(EVP_MD_CTX_new());
+    std::uint8_t digest[20] = {};
+    if (!context || !snapshot || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1)
+        return keys;
     for (std::uint32_t i = 0; i < kRounds; ++i) {
-        SHA1_Update(&context, raw.data(), raw.size());
+        EVP_DigestUpdate(context.get(), raw.data(), raw.size());
         const std::uint8_t counter[3] = { static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
                                           static_cast<std::uint8_t>(i >> 16) };
-        SHA1_Update(&context, counter, sizeof counter);
+        EVP_DigestUpdate(context.get(), counter, sizeof counter);
         if (i % (kRounds / 16) == 0) {
-            SHA_CTX snapshot = context;
-            std::uint8_t digest[20];
-            SHA1_Final(digest, &snapshot);
+            EVP_MD_CTX_copy_ex(snapshot.get(), context.get());
+            EVP_DigestFinal_ex(snapshot.get(), digest, nullptr);
             keys.iv[i / (kRounds / 16)] = digest[19];
         }
     }
-    std::uint8_t digest[20];
-    SHA1_Final(digest, &context);
+    EVP_DigestFinal_ex(context.get(), digest, nullptr);
     // The key is the first four digest words, each written little-endian.
     for (int word = 0; word < 4; ++word)
         for (int b = 0; b < 4; ++b)
@@ -239,13 +264,19 @@ std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size, std::uint32_t 
     return static_cast<std::uint32_t>(crc);
 }
 
+std::array<std::uint8_t, 32> blake2spOf(const std::uint8_t* data, std::size_t size)
+{
+    std::array<std::uint8_t, 32> digest {};
+    ::blake2sp(digest.data(), data, nullptr, digest.size(), size, 0);
+    return digest;
+}
+
 std::uint32_t keyedCrc32(const Rar5Keys& keys, std::uint32_t crc)
 {
     const std::uint8_t raw[4] = { static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8),
                                   static_cast<std::uint8_t>(crc >> 16), static_cast<std::uint8_t>(crc >> 24) };
     std::uint8_t digest[32];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), keys.hashKey.data(), static_cast<int>(keys.hashKey.size()), raw, sizeof raw, digest, &length);
+    FastHmacSha256(keys.hashKey.data(), keys.hashKey.size()).mac(raw, sizeof raw, digest);
     std::uint32_t folded = 0;
     for (int i = 0; i < 32; ++i)
         folded ^= static_cast<std::uint32_t>(digest[i]) << ((i & 3) * 8);
@@ -255,16 +286,13 @@ std::uint32_t keyedCrc32(const Rar5Keys& keys, std::uint32_t crc)
 std::array<std::uint8_t, 32> keyedDigest(const Rar5Keys& keys, const std::array<std::uint8_t, 32>& digest)
 {
     std::array<std::uint8_t, 32> out {};
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), keys.hashKey.data(), static_cast<int>(keys.hashKey.size()), digest.data(), digest.size(),
-         out.data(), &length);
+    FastHmacSha256(keys.hashKey.data(), keys.hashKey.size()).mac(digest.data(), digest.size(), out.data());
     return out;
 }
 
 std::array<std::uint8_t, 4> passwordCheckSum(const std::array<std::uint8_t, 8>& check)
 {
-    std::uint8_t digest[32];
-    SHA256(check.data(), check.size(), digest);
+    const std::array<std::uint8_t, 32> digest = sha256Of(check.data(), check.size());
     return { digest[0], digest[1], digest[2], digest[3] };
 }
 

@@ -1,4 +1,4 @@
-// The cryptography of RAR packages: key derivation (cached), AES-CBC, CRC32 and keyed checksums.
+// The cryptography of RAR packages: key derivation (cached), AES-CBC, CRC32, BLAKE2sp and keyed checksums.
 #pragma once
 
 #include <array>
@@ -44,6 +44,9 @@ bool aesCbcEncrypt(const std::uint8_t* key, std::size_t keyBytes, const std::uin
 
 /// CRC32 as RAR and zip use it.
 std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size, std::uint32_t start = 0);
+
+/// BLAKE2sp-256, the hash RAR 5.0 stores for members archived with BLAKE2 instead of CRC32.
+std::array<std::uint8_t, 32> blake2spOf(const std::uint8_t* data, std::size_t size);
 
 /// A CRC32 turned into RAR 5.0's keyed form: HMAC-SHA256 with the checksum key, folded to 32 bits.
 std::uint32_t keyedCrc32(const Rar5Keys& keys, std::uint32_t crc);

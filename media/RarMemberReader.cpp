@@ -1,7 +1,6 @@
 // Member extraction: AES with the member's keys, libarchive for packed data, CRC32 last.
 #include "media/RarMemberReader.h"
 
-#include "media/Blake2sp.h"
 #include "media/RarBytes.h"
 
 #include <archive.h>
@@ -94,7 +93,7 @@ bool checksumMatches(const RarIndex& index, const RarMember& member, const std::
     if (keyed && rar5MemberKeys(member, password, keys) != PackageStatus::Ok)
         return false;
     if (member.hasBlake2) {
-        Blake2Digest digest = blake2sp(bytes.data(), bytes.size());
+        std::array<std::uint8_t, 32> digest = blake2spOf(bytes.data(), bytes.size());
         if (keyed)
             digest = keyedDigest(keys, digest);
         if (digest != member.blake2)

@@ -12,6 +12,7 @@
 #include "shell/ShellLink.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -51,7 +52,8 @@ struct GlassState {
     int bankLastPulsed = -1;
     std::optional<DeadlineTimer> creditRefresh;   // made, expired, on the display's first frame
     std::optional<DeadlineTimer> bankRefresh;
-    char message[kMessageCharacters + 1] = {};
+    char message[kMessageCharacters + 1] = {};    // waiting to be painted at the line's next frame
+    char messageShown[kMessageCharacters + 1] = {};   // on the line until cleared or its time is up
     DeadlineTimer messageTimer = expiredTimer();
     bool rtpPainted = false;
 };
@@ -163,6 +165,7 @@ void showMessage(float seconds, const char* format, ...)
         clearMessage();
         return;
     }
+    std::memcpy(state.messageShown, state.message, sizeof state.messageShown);
     showNode(findImage(kMessageName), true);
     state.messageTimer.start(seconds);
 }
@@ -171,6 +174,7 @@ void holdMessage()
 {
     GlassState& state = glass();
     state.message[0] = '\0';
+    state.messageShown[0] = '\0';
     showNode(findImage(kMessageName), true);
     state.messageTimer.start(-1.0f);
 }
@@ -200,7 +204,14 @@ void clearMessage()
     if (CNode2D* node = findImage(kMessageName))
         hideAndRelease(node);
     state.message[0] = '\0';
+    state.messageShown[0] = '\0';
     state.messageTimer.expireNow();
+}
+
+const char* shownMessage()
+{
+    GlassState& state = glass();
+    return state.messageTimer.expired() ? "" : state.messageShown;
 }
 
 void pulseMessage(float period)
@@ -223,6 +234,7 @@ bool messageGlassFrame(CNode2D* node)
     }
     if (state.messageTimer.expired()) {
         hideAndRelease(node);
+        state.messageShown[0] = '\0';
         state.messageTimer.start(-1.0f);   // so that it does not expire again
     }
     return true;

@@ -11,6 +11,9 @@ inline constexpr int kMessageCharacters = 63;
 /// that gives no text, clears it. Glass texts are single-byte: the pound sign is "\xA3".
 void showMessage(float seconds, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void clearMessage();
+/// The text the message line shows now: "" once it is cleared, replaced by a hand-painted
+/// picture or its time is up.
+const char* shownMessage();
 /// Shows the message line with the picture painted into it by hand, with no time limit.
 void holdMessage();
 /// The shell's mode text outside live play: black with a white outline at size, fitted to the

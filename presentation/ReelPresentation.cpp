@@ -233,12 +233,7 @@ std::array<int, kReels> savedStops()
 
 void restOnSavedStops(ReelSet& reels)
 {
-    const std::array<int, kReels> stops = savedStops();
-    for (int r = 0; r < kReels; ++r) {
-        reels.setPosition(r, stops[static_cast<std::size_t>(r)]);
-        if (CNode3D* model = reelModel(r))
-            model->SetSlot(kSlotSnap, 1);
-    }
+    snapReelsTo(reels, savedStops().data());
 }
 
 float lineAngle(const ReelSet& reels, int r)
@@ -396,6 +391,15 @@ void launchStar(const char* picture, int x, int y, int distance, float radians, 
 }
 
 } // namespace
+
+void snapReelsTo(ReelSet& reels, const int* stops)
+{
+    for (int r = 0; r < kReels; ++r) {
+        reels.setPosition(r, stops[r]);
+        if (CNode3D* model = reelModel(r))
+            model->SetSlot(kSlotSnap, 1);
+    }
+}
 
 void buildReels()
 {

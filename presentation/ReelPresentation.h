@@ -5,6 +5,7 @@ namespace irr::video { class ITexture; }
 
 class CNode2D;
 class CNode3D;
+class ReelSet;
 
 /// Builds the reel models, faces, camera and shadows and rests them on the saved stops.
 void buildReels();
@@ -32,6 +33,9 @@ struct ReelFace {
 const ReelFace& reelFace(int reel, int stop);
 /// The model and the blurred model of reel 0..2; null outside or before the build.
 CNode3D* reelModel(int reel);
+/// Puts the reels at these stops at once, the models snapping there at their next frame (a
+/// restored play, the recall).
+void snapReelsTo(ReelSet& reels, const int* stops);
 CNode3D* blurredReelModel(int reel);
 /// The two shadow images of the win presentation: 0 the lower, 1 the upper (flipped); null before the build.
 CNode2D* reelShadow(int index);

@@ -34,7 +34,11 @@ OutcomeTables::Line COutcome::lineAt(const ReelStops& stops) const
 
 OutcomeTables::Line COutcome::lineAt(const ReelStops& stops, int stakeIndex) const
 {
-    const int triple = OutcomeTables::tripleOf(stops.data());
+    return lineOf(OutcomeTables::tripleOf(stops.data()), stakeIndex);
+}
+
+OutcomeTables::Line COutcome::lineOf(int triple, int stakeIndex) const
+{
     if (stakeIndex < 0)
         return OutcomeTables::Line{ 0, m_tables.nudges(triple).lineNumbers, 0 };
     return m_tables.line(stakeIndex, triple);
@@ -62,13 +66,16 @@ int COutcome::pickStop(int reel, int symbol)
         symbol = static_cast<int>(m_context.random(7)) + 1;
     if (reel < 0 || reel >= kReelCount || symbol < 1 || symbol > 10)
         return -1;
+    // The stops that show the symbol and, on an unfinished trail, leave it unfinished. Callers
+    // only ask for symbols the reel carries; the strips give each a stop without a number.
     const int trail = m_context.record().trail.position;
-    // Callers only ask for symbols the reel carries; the strips give each a stop without a number.
+    unsigned allowed = m_tables.stopsShowing(reel, symbol);
+    if (trail < kTrailFull)
+        allowed &= m_tables.stopsNumberedBelow(reel, kTrailFull - trail);
     for (;;) {
-        const int stop = static_cast<int>(m_context.random(kStopsPerReel));
-        const int code = m_tables.code(reel, stop);
-        if (symbolOf(code) == symbol && (trail + trailNumberOf(code) < kTrailFull || trail >= kTrailFull))
-            return stop;
+        const auto stop = m_context.random(kStopsPerReel);
+        if ((allowed >> stop) & 1u)
+            return static_cast<int>(stop);
     }
 }
 
@@ -167,7 +174,7 @@ bool COutcome::findNudgeWin(const int* stops, int maxNudges, WinInfo* out)
                                  : m_context.currentStops();
     const int stake = m_context.playStake();
     const WinPlan* plan = winPlanFor(stake);
-    const bool inReach = winInReach(m_tables.nudges(OutcomeTables::tripleOf(from.data())), maxNudges);
+    const bool inReach = winInReach(m_tables.nudges(OutcomeTables::tripleOf(from.data())), maxNudges, stakeIndexOf(stake));
     if (!out || !inReach) {
         if (out)
             *out = WinInfo{};
@@ -239,10 +246,10 @@ bool COutcome::trailHitsFourWithNudges(const int* stops, int n)
     return passesFour(m_tables.nudges(OutcomeTables::tripleOf(stops)), stops, n);
 }
 
-bool COutcome::winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const
+bool COutcome::winInReach(const OutcomeTables::Nudges& facts, int maxNudges, int stakeIndex)
 {
     // Every row of a plan pays, so a win is in reach exactly when the fewest nudges to any row are.
-    return winPlanFor(m_context.playStake()) && facts.fewestToWin <= maxNudges;
+    return stakeIndex >= 0 && facts.fewestToWin <= maxNudges;
 }
 
 bool COutcome::passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const
@@ -276,18 +283,19 @@ bool COutcome::applyHolds()
         reels.setHeld(-1, false);
         return false;
     }
-    ReelStops codes{};
     int mask = 0;
     for (int r = 0; r < kReelCount; ++r) {
         const bool held = spin.held[static_cast<std::size_t>(r)];
         reels.setHeld(r, held);
-        codes[static_cast<std::size_t>(r)] = m_context.codeAt(r, -1);
-        if (held)
-            mask |= 1 << r;
+        mask |= static_cast<int>(held) << r;
     }
+    // The line's codes matter only to held reels.
+    ReelStops codes{};
     if (mask == 0) {
         spin.consecutiveHolds = 0;
     } else {
+        for (int r = 0; r < kReelCount; ++r)
+            codes[static_cast<std::size_t>(r)] = m_context.codeAt(r, -1);
         bool same = mask == 3 || mask == 5 || mask == 6;
         for (int r = 0; r < kReelCount; ++r)
             if ((mask & (1 << r)) && codes[static_cast<std::size_t>(r)] != spin.previousHeldCodes[static_cast<std::size_t>(r)])
@@ -481,7 +489,7 @@ COutcome::Next COutcome::honourOffer()
     return Next::Search;
 }
 
-bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
+bool COutcome::acceptFree(const ReelStops& stops, int triple, int lineNumbers, int stakeIndex)
 {
     PlayRecord& record = m_context.record();
     OfferRecords& offers = record.offers;
@@ -494,8 +502,8 @@ bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
     // trail with the line's numbers, the trail standing on 4.
     if (offers.freeNudges) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
-        if (winInReach(facts, n))
+        const OutcomeTables::Nudges& facts = m_tables.nudges(triple);
+        if (winInReach(facts, n, stakeIndex))
             return false;
         const int reach = trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)];
         if (reach >= kTrailFull || reach == kTrailBonusPosition)
@@ -509,8 +517,8 @@ bool COutcome::acceptFree(const ReelStops& stops, int lineNumbers)
     }
     if (offers.trailWinNudge.set) {
         const int n = static_cast<int>(m_context.random(4)) + 1;
-        const OutcomeTables::Nudges& facts = m_tables.nudges(OutcomeTables::tripleOf(stops.data()));
-        if (winInReach(facts, n) || trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)] < kTrailFull)
+        const OutcomeTables::Nudges& facts = m_tables.nudges(triple);
+        if (winInReach(facts, n, stakeIndex) || trail + facts.lineNumbers + facts.mostTrail[static_cast<std::size_t>(n - 1)] < kTrailFull)
             return false;
         spin.nudgesAvailable = true;
         spin.nudgeCount = n;
@@ -537,20 +545,30 @@ void COutcome::freeSearch()
     ReelSet& reels = m_context.reels();
     std::array<bool, kReelCount> held{};
     ReelStops stops{};
+    bool anyHeld = false;
     for (int r = 0; r < kReelCount; ++r) {
         held[static_cast<std::size_t>(r)] = reels.isHeld(r);
         if (held[static_cast<std::size_t>(r)])
             stops[static_cast<std::size_t>(r)] = reels.stopOf(r);
+        anyHeld = anyHeld || held[static_cast<std::size_t>(r)];
     }
     const int stakeIndex = stakeIndexOf(m_context.playStake());
     for (int attempt = 0; attempt < kFreeSearchTries; ++attempt) {
-        for (int r = 0; r < kReelCount; ++r)
-            if (!held[static_cast<std::size_t>(r)])
-                stops[static_cast<std::size_t>(r)] = static_cast<int>(m_context.random(kStopsPerReel));
-        const OutcomeTables::Line line = lineAt(stops, stakeIndex);
+        if (anyHeld) {
+            for (int r = 0; r < kReelCount; ++r)
+                if (!held[static_cast<std::size_t>(r)])
+                    stops[static_cast<std::size_t>(r)] = static_cast<int>(m_context.random(kStopsPerReel));
+        } else {
+            for (int& stop : stops)
+                stop = static_cast<int>(m_context.random(kStopsPerReel));
+        }
+        // Drawn stops are on the strip already; only a held reel's stop is wrapped.
+        const int triple = anyHeld ? OutcomeTables::tripleOf(stops.data())
+                                   : (stops[0] * kStopsPerReel + stops[1]) * kStopsPerReel + stops[2];
+        const OutcomeTables::Line line = lineOf(triple, stakeIndex);
         if (line.value > 0)
             continue;
-        if (acceptFree(stops, line.numbers)) {
+        if (acceptFree(stops, triple, line.numbers, stakeIndex)) {
             sendReels(stops);
             return;
         }

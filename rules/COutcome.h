@@ -40,6 +40,7 @@ private:
     /// The line the stops show at the play stake, from the tables (a loss at a stake of no plan).
     OutcomeTables::Line lineAt(const ReelStops& stops) const;
     OutcomeTables::Line lineAt(const ReelStops& stops, int stakeIndex) const;
+    OutcomeTables::Line lineOf(int triple, int stakeIndex) const;
     WinInfo nudgeWinInfo(int rowIndex, int value, const ReelStops& from) const;
     int numberAt(int reel, int stop) const;
     int symbolAt(int reel, int stop) const;
@@ -53,9 +54,9 @@ private:
     bool trailOfferPlansFeature() const;
     bool trailCheckPasses(const ReelStops& stops) const;
     void freeSearch();
-    bool acceptFree(const ReelStops& stops, int lineNumbers);
+    bool acceptFree(const ReelStops& stops, int triple, int lineNumbers, int stakeIndex);
     /// findNudgeWin's and trailHitsFourWithNudges's answers from a triple's nudge facts.
-    bool winInReach(const OutcomeTables::Nudges& facts, int maxNudges) const;
+    static bool winInReach(const OutcomeTables::Nudges& facts, int maxNudges, int stakeIndex);
     bool passesFour(const OutcomeTables::Nudges& facts, const int* stops, int n) const;
     void failSafeStops(ReelStops& stops);
     void sendReels(const ReelStops& targets);

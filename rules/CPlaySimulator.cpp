@@ -60,11 +60,16 @@ void CPlaySimulator::nudgeReel(int reel)
     countReelStop(m_record, reel, m_reels.codeAt(reel, -1));
 }
 
-void CPlaySimulator::takeNudges()
+ReelCodes CPlaySimulator::lineCodes() const
+{
+    return { m_reels.codeAt(0, -1), m_reels.codeAt(1, -1), m_reels.codeAt(2, -1) };
+}
+
+bool CPlaySimulator::takeNudges()
 {
     SpinState& spin = m_record.spin;
     if (!spin.nudgesAvailable)
-        return;
+        return false;
     // The nudge phase begins: holds and the hold offers of this play are gone.
     spin.nudgesAvailable = false;
     spin.nudgePhase = true;
@@ -107,6 +112,7 @@ void CPlaySimulator::takeNudges()
     spin.nudgeCount = 0;
     spin.nudgePhase = false;
     spin.bonusNudge = false;
+    return true;
 }
 
 void CPlaySimulator::payLine(const WinInfo& line)
@@ -170,7 +176,8 @@ SimulatedPlay CPlaySimulator::playOne()
     startNewPlay();
     m_current.offer = armedOffer();
 
-    m_cycles.startOfPlay();
+    m_cycles.startOfPlay();   // the simulated shell takes every stake
+    m_cycles.playTaken();
     const int stake = m_context.playStake();
     m_current.stake = stake;
     m_staked += stake;
@@ -178,12 +185,14 @@ SimulatedPlay CPlaySimulator::playOne()
     resetTrailForSpin(m_record);
     m_outcome.decideSpin();
     m_reels.settle();
+    ReelCodes codes = lineCodes();
     for (int r = 0; r < kReelCount; ++r)
-        countReelStop(m_record, r, m_reels.codeAt(r, -1));
-    takeNudges();
+        countReelStop(m_record, r, codes[static_cast<std::size_t>(r)]);
+    if (takeNudges())
+        codes = lineCodes();
 
     WinInfo& line = m_record.lineResult;
-    m_context.evaluateLine(nullptr, &line);
+    evaluateCodes(stake, codes, &line);
     m_current.stops = m_context.currentStops();
     m_current.trail = m_record.trail.position;
     m_current.winIndex = line.value > 0 ? line.winIndex : -1;

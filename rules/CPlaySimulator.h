@@ -67,7 +67,10 @@ public:
 private:
     const char* armedOffer() const;
     void startNewPlay();
-    void takeNudges();
+    /// The codes on the line now.
+    ReelCodes lineCodes() const;
+    /// The nudge phase, when the spin came with nudges; true when it did.
+    bool takeNudges();
     void nudgeReel(int reel);
     void payLine(const WinInfo& line);
     void payFeature();

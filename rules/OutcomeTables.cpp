@@ -16,6 +16,7 @@ void OutcomeTables::refresh(const ReelSet& reels)
     for (int r = 0; r < kReelCount; ++r)
         for (int s = 0; s < kStopsPerReel; ++s)
             m_codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)] = reels.codeAt(r, s);
+    buildStopMasks();
     buildWalks();
     m_lineValues.assign(kStakes.size() * kStopTriples, 0);
     m_lineWinIndexes.assign(kStakes.size() * kStopTriples, 0);
@@ -27,6 +28,23 @@ void OutcomeTables::refresh(const ReelSet& reels)
                 const ReelStops stops{ a, b, c };
                 buildTriple(stops.data());
             }
+}
+
+void OutcomeTables::buildStopMasks()
+{
+    for (int r = 0; r < kReelCount; ++r) {
+        auto& showing = m_stopsShowing[static_cast<std::size_t>(r)];
+        auto& below = m_stopsNumberedBelow[static_cast<std::size_t>(r)];
+        showing = {};
+        below = {};
+        for (int s = 0; s < kStopsPerReel; ++s) {
+            const auto bit = static_cast<std::uint16_t>(1u << s);
+            if (symbol(r, s) < static_cast<int>(showing.size()))
+                showing[static_cast<std::size_t>(symbol(r, s))] |= bit;
+            for (int limit = number(r, s) + 1; limit < kNumberLimits; ++limit)
+                below[static_cast<std::size_t>(limit)] |= bit;
+        }
+    }
 }
 
 void OutcomeTables::buildWalks()

@@ -5,6 +5,7 @@
 #include "rules/NudgeCompositions.h"
 #include "rules/WinPlan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,18 @@ public:
     void refresh(const ReelSet& reels);
 
     int code(int reel, int stop) const { return m_codes[static_cast<std::size_t>(reel)][static_cast<std::size_t>(wrapStop(stop))]; }
+    /// Bit s set when stop s of the reel shows symbol (0 to 10).
+    std::uint16_t stopsShowing(int reel, int symbol) const
+    {
+        return m_stopsShowing[static_cast<std::size_t>(reel)][static_cast<std::size_t>(symbol)];
+    }
+    /// Bit s set when stop s of the reel carries a trail number below limit.
+    std::uint16_t stopsNumberedBelow(int reel, int limit) const
+    {
+        if (limit <= 0)
+            return 0;
+        return m_stopsNumberedBelow[static_cast<std::size_t>(reel)][static_cast<std::size_t>(std::min(limit, kNumberLimits - 1))];
+    }
     int number(int reel, int stop) const { return trailNumberOf(code(reel, stop)); }
     int symbol(int reel, int stop) const { return symbolOf(code(reel, stop)); }
     const Walk& walk(int row, int reel, int stop) const
@@ -84,11 +97,17 @@ public:
     static constexpr int wrapStop(int stop) { return stop & (kStopsPerReel - 1); }
 
 private:
+    void buildStopMasks();
     void buildWalks();
     void buildTriple(const int* stops);
 
+    // Trail numbers are a code's second byte, so every number is below the last limit.
+    static constexpr int kNumberLimits = 257;
+
     unsigned m_version = ~0u;
     std::array<std::array<int, kStopsPerReel>, kReelCount> m_codes{};
+    std::array<std::array<std::uint16_t, static_cast<std::size_t>(Symbol::Count)>, kReelCount> m_stopsShowing{};
+    std::array<std::array<std::uint16_t, kNumberLimits>, kReelCount> m_stopsNumberedBelow{};
     std::array<std::array<std::array<Walk, kStopsPerReel>, kReelCount>, kWinRows> m_walks{};
     // The lines in three tables, so the free search's reads (a stake's values, the numbers) stay
     // in the nearest cache: values and rows per stake index and triple, numbers per triple.

@@ -52,6 +52,7 @@ void ReelSet::setTickRate(float ticksPerSecond, float tickIntervalSeconds)
     QueueLock lock(*this);
     m_ticksPerSecond = ticksPerSecond;
     m_tickInterval = tickIntervalSeconds;
+    updateBounces();
 }
 
 template <typename F>
@@ -185,6 +186,10 @@ bool ReelSet::isStarting(int reel) const
 
 void ReelSet::setStartWindow(float seconds, int reel)
 {
+    if (m_instant) {
+        m_startWindowsArmed = true;   // an instant reel's motions start no timers, so no window is read
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.startWindow = seconds;
@@ -195,6 +200,10 @@ void ReelSet::setStartWindow(float seconds, int reel)
 
 void ReelSet::setSpinDelay(float seconds, int reel)
 {
+    if (m_instant) {
+        m_spinDelaysArmed = true;   // nor any delay
+        return;
+    }
     QueueLock lock(*this);
     forEachInRange(reel, [seconds](Reel& r) {
         r.spinDelay = seconds;
@@ -210,6 +219,7 @@ void ReelSet::setBounce(float amplitude, float seconds, int reel)
         r.bounceAmplitude = amplitude;
         r.bounceSeconds = seconds;
     });
+    updateBounces();
 }
 
 int ReelSet::addTimer(Reel& reel, float seconds)
@@ -295,6 +305,10 @@ bool ReelSet::addMotionLocked(int reel, int steps, float speed)
     const float kind = std::abs(steps) < 3 ? kKindNudge : kKindSpin;
     float target = r.position.load(std::memory_order_acquire) + static_cast<float>(steps);
     wrapInto(r, target);
+    if (m_instant) {
+        queueInstantMotion(r, kind, target);
+        return true;
+    }
     const bool windowed = m_startWindowsArmed && r.startWindow > 0.0f;
     const bool delayed = m_spinDelaysArmed && r.spinDelay > 0.0f;
     if (windowed)
@@ -302,29 +316,42 @@ bool ReelSet::addMotionLocked(int reel, int steps, float speed)
     if (delayed)
         r.delayRunning = false;
 
-    if (m_instant) {
-        queueInstant(r, kind, target);
-    } else {
-        float seconds = speed;
-        if (speed < 0.0f)
-            seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
-        int ticks = static_cast<int>(seconds * m_ticksPerSecond);
-        if (ticks < 1)
-            ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
-        // The record is built in place at the end of the reel's queue.
-        float* record = beginRecord(r, ticks);
-        std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
-        record[kTicks] = static_cast<float>(ticks);
-        record[kTicksDone] = 0.0f;
-        record[kKind] = kind;
-        record[kStartTimer] = windowed ? static_cast<float>(addTimer(r, r.startWindow)) : 0.0f;
-        record[kDelayTimer] = delayed ? static_cast<float>(addTimer(r, r.spinDelay)) : 0.0f;
-        record[kTarget] = target;
-    }
+    float seconds = speed;
+    if (speed < 0.0f)
+        seconds = static_cast<float>(std::abs(steps)) / (std::fabs(speed) / 60.0f * static_cast<float>(r.length));
+    int ticks = static_cast<int>(seconds * m_ticksPerSecond);
+    if (ticks < 1)
+        ticks = 1;   // a zero-length move still takes one tick, rather than dividing by zero
+    // The record is built in place at the end of the reel's queue.
+    float* record = beginRecord(r, ticks);
+    std::fill(record + kHeader, record + kHeader + ticks, static_cast<float>(steps) / static_cast<float>(ticks));
+    record[kTicks] = static_cast<float>(ticks);
+    record[kTicksDone] = 0.0f;
+    record[kKind] = kind;
+    record[kStartTimer] = windowed ? static_cast<float>(addTimer(r, r.startWindow)) : 0.0f;
+    record[kDelayTimer] = delayed ? static_cast<float>(addTimer(r, r.spinDelay)) : 0.0f;
+    record[kTarget] = target;
 
     if (r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f)
         addBounceLocked(reel, r.bounceAmplitude, r.bounceSeconds, static_cast<int>(target));
     return true;
+}
+
+void ReelSet::queueInstantMotion(Reel& reel, float kind, float target)
+{
+    // No timers, deltas or ticks: only where the motion ends and whether a bounce follows it.
+    // (An instant reel's starting and delay-running flags are never raised, as no tick runs.)
+    queueInstant(reel, kind, target);
+    if (!reel.bounces)
+        return;
+    const int fromStop = static_cast<int>(target);
+    queueInstant(reel, kKindBounce, fromStop >= 0 ? static_cast<float>(fromStop) : reel.position.load(std::memory_order_relaxed));
+}
+
+void ReelSet::updateBounces()
+{
+    for (Reel& r : m_reels)
+        r.bounces = r.bounceAmplitude != 0.0f && r.bounceSeconds != 0.0f && bounceTicks(r.bounceSeconds) >= 4;
 }
 
 bool ReelSet::addBounce(int reel, float amplitude, float seconds, int fromStop)
@@ -408,9 +435,11 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
 {
     if (mode != 0 && mode != 1)
         return false;
-    std::array<int, kMaxReels> steps{};
     if (m_count > kMaxReels)
         return false;
+    if (m_instant && mode == 1 && form == 1)
+        return spinInstantlyTo(targets);
+    std::array<int, kMaxReels> steps{};
     if (mode == 1) {
         int minimum = 3;
         for (int reel = 0; reel < m_count; ++reel) {
@@ -441,6 +470,28 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
     for (int reel = 0; reel < m_count; ++reel)
         if (steps[static_cast<std::size_t>(reel)] != 0)
             addMotionLocked(reel, steps[static_cast<std::size_t>(reel)], speed);
+    return true;
+}
+
+bool ReelSet::spinInstantlyTo(const int* targets)
+{
+    // Mode 1 takes every unheld reel at least three stops round, so each one that has a strip
+    // gets a spin, which ends on its target stop whatever the steps on the way.
+    for (const Reel& r : m_reels)
+        if (r.queued > 0)
+            return false;
+    for (int reel = 0; reel < m_count; ++reel) {
+        Reel& r = m_reels[static_cast<std::size_t>(reel)];
+        if (r.held || r.length <= 0)
+            continue;
+        // The rules' targets are stops of the strip already; any other is wrapped.
+        const int target = targets[reel];
+        const auto stop = static_cast<float>(static_cast<unsigned>(target) < static_cast<unsigned>(r.length) ? target : wrapStop(target, r.length));
+        r.queued = 1 + static_cast<int>(r.bounces);
+        r.firstTarget = stop;
+        r.firstKind = kKindSpin;
+        r.lastTarget = stop;
+    }
     return true;
 }
 
@@ -513,13 +564,18 @@ void ReelSet::tick()
 
 void ReelSet::settle()
 {
+    if (m_instant) {
+        // Without a branch on each reel: a reel with nothing queued keeps its position.
+        for (Reel& reel : m_reels) {
+            const float position = reel.position.load(std::memory_order_relaxed);
+            reel.position.store(reel.queued > 0 ? reel.lastTarget : position, std::memory_order_relaxed);
+            reel.queued = 0;
+        }
+        return;
+    }
     QueueLock lock(*this);
     for (Reel& reel : m_reels) {
         float target = reel.position.load(std::memory_order_relaxed);
-        if (m_instant && reel.queued > 0) {
-            target = reel.lastTarget;
-            reel.queued = 0;
-        }
         while (reel.queued > 0) {
             target = reel.queue[reel.current + kTarget];
             popRecord(reel);

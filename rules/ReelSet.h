@@ -118,6 +118,7 @@ private:
         bool delayRunning = false;
         float bounceAmplitude = 0.0f;
         float bounceSeconds = 0.0f;
+        bool bounces = false;                // a motion is followed by a bounce of four ticks or more
     };
 
     static constexpr int kMaxReels = 8;   // spinTo's step table
@@ -138,7 +139,7 @@ private:
     bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
     /// A bounce's ticks: whole wobbles of four.
     int bounceTicks(float seconds) const;
-    bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
+    bool inRange(int reel) const { return static_cast<unsigned>(reel) < static_cast<unsigned>(m_count); }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
     /// Whether the current record of reel (of any reel, for -1) is of kind and past its start window.
@@ -150,6 +151,12 @@ private:
     float* beginRecord(Reel& reel, int ticks);
     /// An instant reel's motion of that kind, ending at target.
     void queueInstant(Reel& reel, float kind, float target);
+    /// An instant reel's motion of that kind to target, with the bounce the reel's setting adds.
+    void queueInstantMotion(Reel& reel, float kind, float target);
+    /// spinTo's mode 1 to stops (form 1) on instant reels.
+    bool spinInstantlyTo(const int* targets);
+    /// Works out each reel's bounces flag again after its bounce or the tick rate changed.
+    void updateBounces();
     void popRecord(Reel& reel);
     void tickReel(Reel& reel);
     bool runSpinDelay(Reel& reel, float* record);
@@ -200,13 +207,14 @@ inline int ReelSet::codeAt(int reel, int stop) const
     if (!inRange(reel))
         return 0;
     const Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    if (r.length <= 0)
-        return 0;
     if (stop < 0)
         stop = static_cast<int>(r.position.load(std::memory_order_acquire));
-    if (stop >= r.length)
-        stop %= r.length;
-    return r.strip[static_cast<std::size_t>(stop)];
+    // A stop on the strip, as the line's always is, is read at once (an empty strip has none).
+    if (static_cast<unsigned>(stop) < static_cast<unsigned>(r.length))
+        return r.strip[static_cast<std::size_t>(stop)];
+    if (r.length <= 0)
+        return 0;
+    return r.strip[static_cast<std::size_t>(stop % r.length)];
 }
 
 inline float ReelSet::position(int reel) const

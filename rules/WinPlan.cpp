@@ -133,20 +133,20 @@ bool evaluateCodes(int stake, const ReelCodes& codes, WinInfo* out)
     }
     if (!out)
         return best.value > 0;
+    // Every field written once: a losing line reports win index 0 and no symbols.
     WinInfo& result = *out;
-    result = WinInfo{};
-    if (best.value > 0) {
-        result.value = best.value;
-        result.winIndex = best.winIndex;
-        for (int r = 0; r < kReelCount; ++r)
-            result.symbol[static_cast<std::size_t>(r)] =
-                (best.matchedReels >> r) & 1u ? kRowReelSymbols[static_cast<std::size_t>(best.winIndex)][static_cast<std::size_t>(r)] : 0;
-    }
+    const bool wins = best.value > 0;
+    result.value = best.value;
+    result.winIndex = wins ? best.winIndex : 0;
+    const auto& reelSymbols = kRowReelSymbols[static_cast<std::size_t>(result.winIndex)];
     for (int r = 0; r < kReelCount; ++r) {
-        result.number[static_cast<std::size_t>(r)] = trailNumberOf(codes[static_cast<std::size_t>(r)]);
-        result.totalNumber += result.number[static_cast<std::size_t>(r)];
+        const auto reel = static_cast<std::size_t>(r);
+        result.symbol[reel] = wins && ((best.matchedReels >> r) & 1u) ? reelSymbols[reel] : 0;
+        result.number[reel] = trailNumberOf(codes[reel]);
+        result.nudges[reel] = 0;
     }
-    return best.value > 0;
+    result.totalNumber = result.number[0] + result.number[1] + result.number[2];
+    return wins;
 }
 
 bool findPairWin(int stake, WinInfo* out, int codeA, int codeB)

@@ -160,6 +160,8 @@ float CGameSettings::value(const char* name) const
 
 void CGameSettings::chargePlay(std::int32_t stake)
 {
+    // Every named statistic is charged and then kept within its bounds, one at a time: the
+    // bounds of one never depend on another, so this is clamp() after charging them all.
     for (int i = 0; i < m_namedCount; ++i) {
         const auto [v, s] = m_named[static_cast<std::size_t>(i)];
         const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
@@ -167,9 +169,10 @@ void CGameSettings::chargePlay(std::int32_t stake)
         if (statistic.adjust)
             percent = statistic.adjust(statistic.name, percent, statistic.weight);
         const double charge = stake / 100.0 * (percent / 100.0 * statistic.weight);
-        m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)] -= static_cast<float>(std::fabs(charge));
+        float& current = m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
+        current -= static_cast<float>(std::fabs(charge));
+        clampStatistic(statistic, current);
     }
-    clamp();
 }
 
 int CGameSettings::band(GameStatistic found) const
@@ -185,16 +188,20 @@ int CGameSettings::band(GameStatistic found) const
     return reached;
 }
 
+void CGameSettings::clampStatistic(const StatisticDefinition& statistic, float& current)
+{
+    if (statistic.lowerBound != 0.0f && current < statistic.lowerBound)
+        current = statistic.lowerBound;
+    if (statistic.upperBound != 0.0f && current > statistic.upperBound)
+        current = statistic.upperBound;
+}
+
 void CGameSettings::clamp()
 {
     for (int i = 0; i < m_namedCount; ++i) {
         const auto [v, s] = m_named[static_cast<std::size_t>(i)];
-        const StatisticDefinition& statistic = m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)];
-        float& current = m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
-        if (statistic.lowerBound != 0.0f && current < statistic.lowerBound)
-            current = statistic.lowerBound;
-        if (statistic.upperBound != 0.0f && current > statistic.upperBound)
-            current = statistic.upperBound;
+        clampStatistic(m_table[static_cast<std::size_t>(v)].statistics[static_cast<std::size_t>(s)],
+                       m_values[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)]);
     }
 }
 
@@ -248,21 +255,41 @@ bool CGameSettings::loadFromBytes(std::string_view bytes)
 bool CGameSettings::load()
 {
     const std::string path = settingsPath();
-    std::string bytes;
-    std::optional<ValuesTable> values;
     bool present = true;
-    if (readWholeFile(path, bytes))
-        values = decode(bytes);
-    else if (errno == ENOENT)
-        present = false;
-    else
-        logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    std::optional<ValuesTable> values = readValues(path, present);
     // Remembered before the reset actions run, since they save the settings at once.
     if (present && !values)
         m_unread.remember(path);
     else
         m_unread.forget(path);
+    if (!values)
+        values = readPreviousCopy(path);
     return adopt(values);
+}
+
+std::optional<CGameSettings::ValuesTable> CGameSettings::readValues(const std::string& path, bool& present) const
+{
+    present = true;
+    std::string bytes;
+    if (readWholeFile(path, bytes))
+        return decode(bytes);
+    if (errno == ENOENT)
+        present = false;
+    else
+        logError("CGameSettings", "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    return std::nullopt;
+}
+
+// The copy the last save replaced, for a file that did not load (or vanished between the steps
+// of a save): the statistics as they stood one save before, never reset to nothing.
+std::optional<CGameSettings::ValuesTable> CGameSettings::readPreviousCopy(const std::string& path) const
+{
+    const std::string previous = previousCopyPath(path);
+    bool present = false;
+    std::optional<ValuesTable> values = readValues(previous, present);
+    if (values)
+        logError("CGameSettings", "%s did not load; using its last good copy %s", path.c_str(), previous.c_str());
+    return values;
 }
 
 std::string CGameSettings::encode()

@@ -83,15 +83,22 @@ public:
 
     /// The raw values table and the definitions behind it (for the meters tool).
     float statistic(int v, int s) const { return m_values[v][s]; }
+    /// Puts a statistic back as a snapshot of the play in progress held it (a restart).
+    void setStatistic(int v, int s, float value) { m_values[v][s] = value; }
     const VariantTable& definitions() const { return m_table; }
 
 private:
     using ValuesTable = std::array<std::array<float, kMaxVariantStatistics>, kMaxGameVariants>;
 
     std::optional<ValuesTable> decode(std::string_view bytes) const;
+    /// The values of the file at path; present is false when there is no file.
+    std::optional<ValuesTable> readValues(const std::string& path, bool& present) const;
+    std::optional<ValuesTable> readPreviousCopy(const std::string& path) const;
     bool adopt(const std::optional<ValuesTable>& values);
     void runResetActions();
     void clamp();
+    /// One statistic's value kept within its bounds (a bound of 0 is none).
+    static void clampStatistic(const StatisticDefinition& statistic, float& current);
     void applyPayoutList(const std::string& list);
     void applyMoneyList(const std::string& list, std::array<std::int32_t, kMaxGameVariants>& target, const char* key);
 

@@ -1,19 +1,27 @@
-// Instance check, registration and removal over the key/value store.
+// Instance lock, check, registration and removal over the key/value store.
 #include "settings/CInstanceRegistry.h"
 
 #include "log/ErrorLog.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kComponent = "CInstanceRegistry";
+// How long a launch waits for an ended hung instance to let go of its lock.
+constexpr auto kLockAfterEndWait = std::chrono::seconds(3);
 
 std::string valuePath(const std::string& key, const char* name)
 {
@@ -62,61 +70,139 @@ CInstanceRegistry::CInstanceRegistry(std::string storePath)
 {
 }
 
+CInstanceRegistry::~CInstanceRegistry()
+{
+    releaseInstance();
+}
+
 CKeyValueStore CInstanceRegistry::store() const
 {
     return CKeyValueStore(m_storePath.empty() ? CKeyValueStore::defaultPath() : m_storePath);
 }
 
-bool CInstanceRegistry::windowExists(WindowHandle window) const
+std::string CInstanceRegistry::lockPathFor(const std::string& storePath, const std::string& key)
 {
-    return m_windows && window != 0 && m_windows->windowExists(window);
+    std::string name = "instance-";
+    for (const char c : key)
+        name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '-';
+    return (std::filesystem::path(storePath).parent_path() / (name + ".lock")).string();
+}
+
+CInstanceRegistry::LockState CInstanceRegistry::takeLock(const std::string& lockPath)
+{
+    if (holdsLock(lockPath))
+        return LockState::Taken;   // this object already holds the key: the same instance checks again
+    releaseInstance();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(lockPath).parent_path(), ignored);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        logError(kComponent, "Cannot open the instance lock %s: %s", lockPath.c_str(), std::strerror(errno));
+        return LockState::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return LockState::HeldElsewhere;
+    }
+    m_lockFd = fd;
+    m_lockPath = lockPath;
+    return LockState::Taken;
+}
+
+bool CInstanceRegistry::holdsLock(const std::string& lockPath) const
+{
+    // A lock file removed and made afresh since is another lock.
+    struct stat held {}, named {};
+    return m_lockFd >= 0 && m_lockPath == lockPath && ::fstat(m_lockFd, &held) == 0 &&
+           ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool CInstanceRegistry::waitForLock(const std::string& lockPath)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockAfterEndWait;
+    while (takeLock(lockPath) == LockState::HeldElsewhere) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void CInstanceRegistry::releaseInstance()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);   // closing releases the lock
+    m_lockFd = -1;
+    m_lockPath.clear();
+}
+
+CInstanceRegistry::Recorded CInstanceRegistry::readRecord(const CKeyValueStore& values, const std::string& key) const
+{
+    Recorded recorded;
+    if (const std::optional<std::string> window = values.readValue(valuePath(key, "hWnd")))
+        recorded.window = parseDecimal(*window).value_or(0);
+    if (const std::optional<std::string> pid = values.readValue(valuePath(key, "ProcessId"))) {
+        const long number = parseDecimal(*pid).value_or(0);
+        recorded.pid = (number > 0 && number <= INT_MAX) ? static_cast<pid_t>(number) : 0;
+    }
+    return recorded;
+}
+
+void CInstanceRegistry::clearRecord(CKeyValueStore& values, const std::string& key)
+{
+    values.deleteValue(valuePath(key, "hWnd"));
+    values.deleteValue(valuePath(key, "ProcessId"));
+}
+
+bool CInstanceRegistry::isRecordedInstance(const Recorded& recorded) const
+{
+    return recorded.pid > 0 && (recorded.pid == ::getpid() || runsThisProgram(recorded.pid));
 }
 
 bool CInstanceRegistry::checkInstance(const std::string& key)
 {
     CKeyValueStore values = store();
-    const std::string windowPath = valuePath(key, "hWnd");
-    if (const std::optional<std::string> recorded = values.readValue(windowPath)) {
-        const WindowHandle window = parseDecimal(*recorded).value_or(0);
-        if (windowExists(window)) {
-            m_windows->moveWindowToOrigin(window);
-            m_windows->focusWindow(window);
-            m_rememberedKey.reset();
-            return true;
-        }
-        if (isUnseenLiveInstance(values, valuePath(key, "ProcessId"))) {
-            m_rememberedKey.reset();
-            return true;
-        }
-        // The recording instance's window is gone: it crashed or hangs without a window.
-        values.deleteValue(windowPath);
-        endStaleProcess(values, valuePath(key, "ProcessId"));
+    const std::string lockPath = lockPathFor(values.getFilePath(), key);
+    const Recorded recorded = readRecord(values, key);
+    LockState lock = takeLock(lockPath);
+    if (lock == LockState::HeldElsewhere && endHungInstance(values, key, recorded) && waitForLock(lockPath))
+        lock = LockState::Taken;
+    // Without a lock file the record alone decides, as best it can.
+    const bool free = lock == LockState::Taken || (lock == LockState::Unavailable && !runsThisProgram(recorded.pid));
+    if (free) {
+        // No instance holds the key: a record is what an ended one left. Its process, if that
+        // id still runs this program, is a copy that has not reached this check; it is left be.
+        clearRecord(values, key);
+        m_rememberedKey = key;
+        return false;
     }
-    m_rememberedKey = key;
-    return false;
+    m_rememberedKey.reset();
+    // The holder may still be starting (nothing recorded yet), or the record may name a window
+    // the display has since given to another program: only the recorded live instance's
+    // window is brought forward.
+    if (isRecordedInstance(recorded) && m_windows && m_windows->windowExists(recorded.window)) {
+        m_windows->moveWindowToOrigin(recorded.window);
+        m_windows->focusWindow(recorded.window);
+    }
+    return true;
 }
 
-bool CInstanceRegistry::isUnseenLiveInstance(CKeyValueStore& values, const std::string& pidPath) const
+bool CInstanceRegistry::endHungInstance(const CKeyValueStore& values, const std::string& key, const Recorded& recorded)
 {
-    if (!m_windows)
+    // Only a recorded instance of this program, on a display that can see its windows, whose
+    // window is gone while its record stays (an ending instance removes its record before its
+    // window) hangs for certain.
+    if (recorded.window == 0 || !runsThisProgram(recorded.pid) || !m_windows ||
+        !m_windows->canSeeWindowsOf(recorded.pid) || m_windows->windowExists(recorded.window))
         return false;
-    const std::optional<std::string> recorded = values.readValue(pidPath);
-    const std::optional<long> pid = recorded ? parseDecimal(*recorded) : std::nullopt;
-    if (!pid || *pid <= 0 || *pid > INT_MAX)
+    const Recorded again = readRecord(values, key);
+    if (again.window != recorded.window || again.pid != recorded.pid)
         return false;
-    const auto process = static_cast<pid_t>(*pid);
-    return runsThisProgram(process) && !m_windows->canSeeWindowsOf(process);
-}
-
-void CInstanceRegistry::endStaleProcess(CKeyValueStore& values, const std::string& pidPath)
-{
-    if (const std::optional<std::string> recorded = values.readValue(pidPath)) {
-        const std::optional<long> pid = parseDecimal(*recorded);
-        if (pid && *pid > 0 && *pid <= INT_MAX && runsThisProgram(static_cast<pid_t>(*pid))
-            && ::kill(static_cast<pid_t>(*pid), SIGKILL) != 0)
-            logError(kComponent, "Cannot end stale instance %ld: %s", *pid, std::strerror(errno));
+    if (::kill(recorded.pid, SIGKILL) != 0) {
+        logError(kComponent, "Cannot end the hung instance %ld: %s", static_cast<long>(recorded.pid), std::strerror(errno));
+        return false;
     }
-    values.deleteValue(pidPath);
+    return true;
 }
 
 void CInstanceRegistry::registerInstance(WindowHandle window, const std::optional<std::string>& key)
@@ -135,8 +221,7 @@ void CInstanceRegistry::unregisterInstance(const std::optional<std::string>& key
     if (!useKey)
         return;
     CKeyValueStore values = store();
-    values.deleteValue(valuePath(*useKey, "hWnd"));
-    values.deleteValue(valuePath(*useKey, "ProcessId"));
+    clearRecord(values, *useKey);
     m_rememberedKey.reset();
 }
 

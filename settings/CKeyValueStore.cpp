@@ -2,10 +2,9 @@
 #include "settings/CKeyValueStore.h"
 
 #include "engine/DurableFile.h"
+#include "settings/UserFolders.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -104,15 +103,6 @@ private:
     int m_fd;
 };
 
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return (user && user->pw_dir) ? user->pw_dir : "/tmp";
-}
-
 } // namespace
 
 CKeyValueStore::CKeyValueStore(std::string filePath)
@@ -122,9 +112,7 @@ CKeyValueStore::CKeyValueStore(std::string filePath)
 
 std::string CKeyValueStore::defaultPath()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = (config && config[0] == '/') ? std::string(config) : homeFolder() + "/.config";
-    return base + "/torbelle/registry";
+    return configHome() + "/torbelle/registry";
 }
 
 std::optional<std::string> CKeyValueStore::readValue(const std::string& valuePath) const

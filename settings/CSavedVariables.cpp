@@ -58,20 +58,58 @@ bool CSavedVariables::loadSaved()
 
 bool CSavedVariables::loadSavedFrom(const std::string& path)
 {
-    m_unread.forget(path);
+    std::string bytes;
+    const SaveFile found = readSaveFile(path, bytes);
+    if (found == SaveFile::Read && isWhole(bytes)) {
+        m_unread.forget(path);
+        // A longer file is not this layout, and its bytes past the blocks would be lost by the
+        // next save.
+        if (loadFromBytes(bytes) < bytes.size())
+            m_unread.remember(path);
+        return true;
+    }
+    // Short, zeroed (what a power cut leaves on some file systems) or unreadable: kept aside
+    // before the next save goes over it.
+    if (found != SaveFile::Missing)
+        m_unread.remember(path);
+    if (loadPreviousCopy(path))
+        return true;
+    // With no good copy a short file still fills what it covers; zeros say nothing.
+    if (found == SaveFile::Read && !isAllZero(bytes))
+        loadFromBytes(bytes);
+    return false;
+}
+
+CSavedVariables::SaveFile CSavedVariables::readSaveFile(const std::string& path, std::string& bytes) const
+{
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return false;   // no file yet: the blocks keep their values
+        return SaveFile::Missing;
+    if (readWholeFile(path, bytes))
+        return SaveFile::Read;
+    logError(kComponent, "Cannot read %s: %s", path.c_str(), std::strerror(errno));
+    return SaveFile::Unreadable;
+}
+
+bool CSavedVariables::isWhole(std::string_view bytes) const
+{
+    return bytes.size() >= totalBytes() && !isAllZero(bytes);
+}
+
+bool CSavedVariables::isAllZero(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
+}
+
+// The copy the last save replaced: the reels and cycles as they stood one save before.
+bool CSavedVariables::loadPreviousCopy(const std::string& path)
+{
+    const std::string previous = previousCopyPath(path);
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
-        logError(kComponent, "Cannot read %s: %s", path.c_str(), std::strerror(errno));
-        m_unread.remember(path);
+    if (readSaveFile(previous, bytes) != SaveFile::Read || !isWhole(bytes))
         return false;
-    }
-    // A short file fills what it covers and is saved whole again; a longer one is not this
-    // layout, and its bytes past the blocks would be lost by the next save.
-    if (loadFromBytes(bytes) < bytes.size())
-        m_unread.remember(path);
+    loadFromBytes(bytes);
+    logError(kComponent, "%s did not load; using its last good copy %s", path.c_str(), previous.c_str());
     return true;
 }
 

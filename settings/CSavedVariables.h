@@ -66,10 +66,12 @@ public:
     /// asserts this once its blocks are registered, so a changed structure cannot shift the file).
     bool matchesGameLayout() const;
 
-    /// Reads "Save.dat" of the variables folder into the blocks. A missing file changes nothing
-    /// (false); a short file fills what it covers and the blocks past its end keep their values.
-    /// A file that cannot be read (false) or is longer than the blocks is remembered, so that
-    /// the next save keeps it aside first.
+    /// Reads "Save.dat" of the variables folder into the blocks; true when they were read whole
+    /// (every block, not all zeros), from the file or else from its last good copy (one log
+    /// line). A missing file changes nothing (false). A short or zeroed file, one that cannot be
+    /// read, or one longer than the blocks is remembered, so that the next save keeps it aside
+    /// first; with no good copy a short file (false) fills what it covers and the blocks past
+    /// its end keep their values.
     bool loadSaved();
     bool loadSavedFrom(const std::string& path);
     /// Fills the blocks from bytes in file order; returns how many bytes were taken.
@@ -84,6 +86,13 @@ public:
     std::string toBytes() const;
 
 private:
+    enum class SaveFile { Missing, Unreadable, Read };
+
+    SaveFile readSaveFile(const std::string& path, std::string& bytes) const;
+    bool isWhole(std::string_view bytes) const;
+    static bool isAllZero(std::string_view bytes);
+    bool loadPreviousCopy(const std::string& path);
+
     struct Block {
         void* data;
         std::size_t size;

@@ -6,6 +6,7 @@
 #include "shell/ShellResponder.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -54,6 +55,15 @@ std::unique_ptr<ShellLink> ShellLink::create(int mode, int inputLines, int lampL
     return link;
 }
 
+std::unique_ptr<ShellLink> ShellLink::createInProcess(int inputLines, int lampLines, InProcessShell shell)
+{
+    std::unique_ptr<ShellLink> link(new ShellLink(inputLines, lampLines));
+    link->m_inProcess = std::move(shell);
+    link->m_transport = kInProcessTransport;
+    link->m_running = true;
+    return link;
+}
+
 ShellLink::ShellLink(int inputLines, int lampLines)
     : m_state(inputLines, lampLines)
     , m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -67,6 +77,8 @@ ShellLink::~ShellLink()
 
 void ShellLink::connectTo(const std::string& server, int port)
 {
+    m_server = server;
+    m_port = port;
     const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return;   // no socket at all: the responder transport stays
@@ -81,6 +93,79 @@ void ShellLink::connectTo(const std::string& server, int port)
     }
     m_socket = sock;
     m_transport = kSocketTransport;
+}
+
+// The link thread tries a lost shell again now and then; the game learns of it through
+// takeReconnection and shakes hands anew.
+void ShellLink::reconnect()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextReconnect)
+        return;
+    m_nextReconnect = now + std::chrono::milliseconds(kReconnectMs);
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    if (::inet_pton(AF_INET, m_server.c_str(), &address.sin_addr) != 1 ||
+        ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return;
+    }
+    m_buffer.clear();
+    m_socket = sock;
+    ++m_reconnections;
+    logError(kComponent, "Shell link back: connected again to %s:%d", m_server.c_str(), m_port);
+}
+
+bool ShellLink::isLinkUp() const
+{
+    return m_transport.load() != kSocketTransport || m_socket.load() >= 0;
+}
+
+bool ShellLink::takeReconnection()
+{
+    const std::uint32_t count = m_reconnections.load();
+    if (count == m_reconnectionsTaken)
+        return false;
+    m_reconnectionsTaken = count;
+    return true;
+}
+
+std::optional<std::int32_t> ShellLink::openPlayAtHandshake() const
+{
+    const std::int32_t open = m_openPlayAtHandshake.load();
+    if (open == INT32_MIN)
+        return std::nullopt;
+    return open;
+}
+
+void ShellLink::resumePlay(std::int32_t playId, std::int32_t unreportedWin)
+{
+    const std::uint32_t start = m_playStart.load() == UINT32_MAX ? 1 : m_playStart.load() + 1;
+    m_state.values.playId = playId;
+    m_unreportedWin = unreportedWin;
+    m_playStart = start;
+    m_playStartAcknowledged = start;
+}
+
+void ShellLink::resendLamps()
+{
+    std::array<std::uint32_t, 4> masks{};   // by state 0..3
+    for (int line = 0; line < m_state.lampLineCount(); ++line) {
+        const std::int32_t state = m_state.lamps[line].load();
+        if (state >= 0 && state < static_cast<std::int32_t>(masks.size()))
+            masks[static_cast<std::size_t>(state)] |= 1u << line;
+    }
+    for (std::size_t state = 0; state < masks.size(); ++state) {
+        if (masks[state] == 0)
+            continue;
+        const std::string text = "sops?ops=" + std::to_string(static_cast<std::int32_t>(masks[state])) +
+                                 "&state=" + std::to_string(state);
+        send(text.c_str(), false);
+    }
 }
 
 bool ShellLink::setResponder(Responder responder)
@@ -133,7 +218,9 @@ int ShellLink::send(const char* text, bool wait, ShellAckHandler handler)
 
 ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHandler handler)
 {
-    if (!text || !m_running.load() || m_sendBusy.exchange(true))
+    if (m_inProcess)
+        return sendInProcess(text, wait, std::move(handler));
+    if (!text || !m_running.load() || !isLinkUp() || m_sendBusy.exchange(true))
         return {};   // only a second sending thread ever finds the slot taken
     const std::int32_t id = m_state.nextRequestId.load();
     if (handler) {
@@ -153,11 +240,52 @@ ShellLink::Sent ShellLink::sendRequest(const char* text, bool wait, ShellAckHand
         sent.replied = waitForReply(ticket);
         m_state.replyWait.end();
     }
-    // A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
-    std::int32_t expected = id;
-    m_state.nextRequestId.compare_exchange_strong(expected, id == INT32_MAX ? 1 : id + 1);
+    advanceRequestId(id);
     m_sendBusy = false;
     return sent;
+}
+
+// A reply may have named a new next id meanwhile; then it stands. Ids stay positive.
+void ShellLink::advanceRequestId(std::int32_t id)
+{
+    std::int32_t expected = id;
+    m_state.nextRequestId.compare_exchange_strong(expected, id == INT32_MAX ? 1 : id + 1);
+}
+
+// The same request, id and acknowledgement as over a socket, handed to the shell at once.
+ShellLink::Sent ShellLink::sendInProcess(const char* text, bool wait, ShellAckHandler handler)
+{
+    if (!text || !m_running.load())
+        return {};
+    const std::int32_t id = m_state.nextRequestId.load();
+    if (handler) {
+        handler(0);
+        m_state.pending.add(id, std::move(handler));
+    }
+    m_inProcess(std::to_string(id) + "/" + text, m_inbox);
+    Sent sent{ id, false };
+    if (wait) {
+        const std::uint64_t ticket = m_state.replyWait.begin(id);
+        deliver();
+        sent.replied = m_state.replyWait.hasArrived(ticket);
+        m_state.replyWait.end();
+    }
+    advanceRequestId(id);
+    return sent;
+}
+
+int ShellLink::deliver()
+{
+    std::vector<std::string> messages;
+    messages.swap(m_inbox);
+    for (const std::string& message : messages)
+        handleShellMessage(m_state, message.data(), message.size());
+    return static_cast<int>(messages.size());
+}
+
+void ShellLink::post(std::string body)
+{
+    m_inbox.push_back(std::move(body));
 }
 
 // The wait is measured on the steady clock, not counted in sleeps, so a loaded machine does not
@@ -206,6 +334,8 @@ void ShellLink::run(std::stop_token stop)
 // waiting request; never both in one cycle.
 void ShellLink::cycle()
 {
+    if (m_transport.load() == kSocketTransport && m_socket.load() < 0 && m_port > 0)
+        reconnect();
     receive();
     if (m_buffer.isComplete()) {
         m_buffer.walk([this](const char* message, std::size_t length) {
@@ -293,7 +423,7 @@ void ShellLink::dropSocket(const char* why)
     if (sock < 0)
         return;
     ::close(sock);
-    logError(kComponent, "Shell link lost: %s; requests are dropped from now on", why);
+    logError(kComponent, "Shell link lost: %s; no play is taken until it is back", why);
 }
 
 ShellHandshake ShellLink::initialise(std::initializer_list<const char*> parameters)
@@ -310,8 +440,25 @@ ShellHandshake ShellLink::initialise(std::initializer_list<const char*> paramete
         text += parameter;
         first = false;
     }
-    const Sent sent = sendRequest(text.c_str(), true, {});
+    // A reply that names a play ("pId=", -1 for none) tells which play the shell holds open; it
+    // does not change the game's own open play, which only a stake's reply sets.
+    m_openPlayAtHandshake = INT32_MIN;
+    auto noteOpenPlay = [this](int acknowledged) {
+        if (acknowledged && m_state.messageNamesPlay.load())
+            m_openPlayAtHandshake = m_state.messagePlayId.load();
+    };
+    const Sent sent = sendRequest(text.c_str(), true, noteOpenPlay);
+    if (!sent.replied)
+        m_openPlayAtHandshake = INT32_MIN;
     return ShellHandshake{ sent.id != -1, sent.replied };
+}
+
+ShellHandshake ShellLink::identify(int replyWaitMs)
+{
+    setReplyWaitMs(replyWaitMs);
+    const ShellHandshake handshake = initialise({ "ver=1.2", "appId=Quillpot.B4" });
+    setReplyWaitMs(kReplyWaitMs);
+    return handshake;
 }
 
 bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
@@ -333,7 +480,9 @@ bool ShellLink::setLamps(int state, std::initializer_list<int> lines)
 }
 
 // Every start, refused or not, is a play of its own: only its own reply acknowledges it, so a
-// late reply to an earlier start never lets a win be reported under that start's play id.
+// late reply to an earlier start never lets a win be reported under that start's play id. The
+// reply's play id becomes the open play's, -1 (refused) when it carries no valid one; no other
+// message changes it.
 bool ShellLink::startPlay(std::int32_t spend)
 {
     const std::uint32_t start = m_playStart.load() == UINT32_MAX ? 1 : m_playStart.load() + 1;   // never 0
@@ -342,8 +491,10 @@ bool ShellLink::startPlay(std::int32_t spend)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
     auto acknowledge = [this, start](int acknowledged) {
-        if (acknowledged)
-            m_playStartAcknowledged = start;
+        if (!acknowledged)
+            return;
+        m_state.values.playId = m_state.messagePlayId.load();
+        m_playStartAcknowledged = start;
     };
     return send(text.c_str(), false, acknowledge) != -1;
 }
@@ -395,6 +546,15 @@ bool ShellLink::inputLine(int line, int value)
     if (m_state.latched[line].exchange(false))
         return true;
     return m_state.closed[line].load();
+}
+
+std::uint32_t ShellLink::closedLines() const
+{
+    std::uint32_t mask = 0;
+    for (int line = 0; line < m_state.inputLineCount(); ++line)
+        if (m_state.closed[line].load() || m_state.latched[line].load())
+            mask |= 1u << line;
+    return mask;
 }
 
 int ShellLink::lampState(int line) const

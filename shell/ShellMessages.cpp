@@ -50,7 +50,8 @@ int readNumberList(std::string_view value, std::string_view separators, std::int
 void applyStakesAndPrizes(ShellState& state, std::string_view value)
 {
     std::int32_t numbers[4] = {0, 0, 0, 0};
-    readNumberList(value, ":|:", numbers, 4);
+    if (readNumberList(value, ":|:", numbers, 4) >= 2)
+        state.values.hasFirstStakeAndPrize = true;
     state.values.stakes[0] = numbers[0];
     state.values.prizes[0] = numbers[1];
     state.values.stakes[1] = numbers[2];
@@ -113,6 +114,16 @@ void applyNextRequestId(ShellState& state, std::string_view value)
         state.nextRequestId = id;
 }
 
+// A play id is a whole number from 0 up; anything else ("abc", "", "-1", beyond 32 bits) is none.
+void applyPlayId(ShellState& state, std::string_view value)
+{
+    std::int32_t id = -1;
+    std::size_t used = 0;
+    const bool whole = parseInt32(value, id, &used) && used == value.size() && id >= 0;
+    state.messagePlayId = whole ? id : -1;
+    state.messageNamesPlay = true;
+}
+
 void applyGameVolume(ShellState& state, std::string_view value)
 {
     std::int32_t volume = 0;
@@ -153,7 +164,7 @@ const std::array<FieldRule, 27> kFieldRules{{
     { "bank=",         [](ShellState& s, std::string_view v) { readNumber(v, s.values.bank); } },
     { "rtp=",          applyReturnPercentage },
     { "mode=",         [](ShellState& s, std::string_view v) { s.values.setMode(v); } },
-    { "pId=",          [](ShellState& s, std::string_view v) { readNumber(v, s.values.playId); } },
+    { "pId=",          applyPlayId },
     { "varsRoot=",     [](ShellState& s, std::string_view v) { s.values.setVarsRoot(v); } },
     { "cursor=",       applyCursor },
     { "asounds=",      nullptr },
@@ -245,6 +256,8 @@ ShellMessageResult handleShellMessage(ShellState& state, const char* message, st
             fields.remove_prefix(1);
     }
 
+    state.messagePlayId = -1;
+    state.messageNamesPlay = false;
     const int read = applyShellFields(state, fields);
     result.abandoned = read < 0;
     result.fields = read < 0 ? kMaxShellFields : read;

@@ -30,7 +30,7 @@ public:
     std::atomic<std::int32_t> collectable{0};
     std::atomic<std::int32_t> transferable{0};
     std::atomic<std::int32_t> paying{0};
-    std::atomic<std::int32_t> playId{-1};
+    std::atomic<std::int32_t> playId{-1};   // the open play's: set only by the reply to its stake
     std::array<std::atomic<std::int32_t>, 2> stakes{};
     std::array<std::atomic<std::int32_t>, 2> prizes{};
     std::atomic<std::int32_t> returnPercentage{0};
@@ -39,6 +39,7 @@ public:
     std::atomic<bool> cursor{false};
     std::atomic<bool> border{false};
     std::array<std::atomic<std::int32_t>, 4> clientRect{};   // left, top, right, bottom
+    std::atomic<bool> hasFirstStakeAndPrize{false};   // a "sap=" with at least its first stake and prize came
     std::atomic<bool> terminated{false};
     std::atomic<bool> failed{false};
 
@@ -121,6 +122,11 @@ public:
     ShellPendingTable pending;
     std::atomic<std::int32_t> nextRequestId{1};
     std::atomic<std::int32_t> lastReplyId{-1};
+    /// The play id of the message being handled: -1 when it carries none, or no whole number
+    /// from 0 to 2^31 - 1 (link thread). Only the reply to a stake makes it the open play's id.
+    std::atomic<std::int32_t> messagePlayId{-1};
+    /// Whether the message being handled has a "pId=" field at all (link thread).
+    std::atomic<bool> messageNamesPlay{false};
     /// The reply a sender waits for; the message handler notes every reply id it reads.
     ShellReplyWait replyWait;
     std::atomic<IShellWindow*> window{nullptr};

@@ -8,6 +8,7 @@
 #include "app/GameContext.h"
 #include "app/play/PlayFlow.h"
 #include "app/attract/ReelFlicker.h"
+#include "app/attract/RecallView.h"
 #include "audio/CAudio.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
@@ -81,10 +82,12 @@ private:
     enum class State {
         Attracting,     // a frame of flicker, messages and chases; money or Exit end the stay
         FreePlayWait,   // free play was asked for: waiting, at most 2 s, for Start to be let go
+        Recalling,      // the recall of the last plays shows until it is left, times out or money comes
     };
 
     State stepAttracting();
     State stepFreePlayWait();
+    State stepRecalling();
     void enterState(State next);
 
     void lookUpLamps();
@@ -107,12 +110,14 @@ private:
     AttractMessageLine m_messages;
     ReelFlicker m_flicker{setReelsLit};
     DeadlineTimer m_freePlayWait;
+    RecallView m_recall;
     bool m_leave = false;   // spendable money reached a play
 };
 
 AttractRun::AttractRun(GameContext& game)
     : m_game(game)
     , m_shell(game.shell())
+    , m_recall(game)
 {
     lookUpLamps();
     m_nudgeChasers = ChaserGroup(kNudgeChasers, m_nudgeLamps);
@@ -151,8 +156,11 @@ bool AttractRun::stepFrame()
 {
     if (isOver())
         return false;
+    m_game.inactivity().notePresses(m_shell.closedLines(), CInputs::get().m_left.pressed);
     m_game.inactivity().check();
-    const State next = m_state == State::Attracting ? stepAttracting() : stepFreePlayWait();
+    const State next = m_state == State::Attracting   ? stepAttracting()
+                     : m_state == State::FreePlayWait ? stepFreePlayWait()
+                                                      : stepRecalling();
     if (next != m_state)
         enterState(next);
     return !isOver();
@@ -160,13 +168,19 @@ bool AttractRun::stepFrame()
 
 void AttractRun::enterState(State next)
 {
+    if (m_state == State::Recalling)
+        m_recall.close();
     m_state = next;
     if (next == State::FreePlayWait)
         m_freePlayWait.start(kFreePlayWaitSeconds);
+    if (next == State::Recalling)
+        m_recall.open();
 }
 
 AttractRun::State AttractRun::stepAttracting()
 {
+    if (m_recall.isAsked())
+        return State::Recalling;
     m_flicker.step();
     if (m_shell.modeIs("live"))
         stepGlassAndChasers();
@@ -183,6 +197,15 @@ AttractRun::State AttractRun::stepFreePlayWait()
         return State::FreePlayWait;
     checkLeaveOrExit();
     return State::Attracting;
+}
+
+// The recall stands still over the reels until it is asked away, times out, or money comes in.
+AttractRun::State AttractRun::stepRecalling()
+{
+    if (m_recall.isAsked() || !m_recall.step())
+        return State::Attracting;
+    checkLeaveOrExit();
+    return State::Recalling;
 }
 
 void AttractRun::stepGlassAndChasers()
@@ -215,6 +238,8 @@ void AttractRun::checkLeaveOrExit()
 
 void AttractRun::tidyUp()
 {
+    if (m_state == State::Recalling)
+        m_recall.close();
     clearMessage();
     showLamps(m_winPlanLamps, true);
     showLamps(m_trailLamps, false);

@@ -17,6 +17,11 @@ bool InCreditHalf::begin()
     return m_machine->begin();
 }
 
+void InCreditHalf::beginResumed(const StoredPlay& play)
+{
+    m_machine->beginResumed(play);
+}
+
 bool InCreditHalf::stepFrame()
 {
     return m_machine->stepFrame();

@@ -1,4 +1,4 @@
-// The inactivity guard on the clock's tick count.
+// The inactivity guard on the clock's tick count: the time the machine has waited for a player.
 #include "app/cycle/InactivityGuard.h"
 
 #include "engine/CClock.h"
@@ -7,6 +7,14 @@
 void InactivityGuard::renew()
 {
     m_deadlineMs = CClock::tickCountMs() + kTimeoutMs;
+}
+
+void InactivityGuard::notePresses(std::uint32_t closedLines, bool clicked)
+{
+    const bool lineWentDown = (closedLines & ~m_previousClosedLines) != 0;
+    m_previousClosedLines = closedLines;
+    if (lineWentDown || clicked)
+        renew();
 }
 
 bool InactivityGuard::check()

@@ -12,6 +12,10 @@ public:
 
     /// The deadline becomes now + five minutes on the 32-bit tick count.
     void renew();
+    /// Renews on a press: an input line gone down since the last call (bit n for line n, closed
+    /// or latched) or a click. A line held down renews once, so a stuck button cannot keep an
+    /// unattended machine running.
+    void notePresses(std::uint32_t closedLines, bool clicked);
     /// Sets the quit flag once the tick count is past the deadline; true when it did. The
     /// comparison is of the signed difference, so it holds across the tick count's wrap.
     bool check();
@@ -20,5 +24,6 @@ public:
 
 private:
     std::uint32_t m_deadlineMs = 0;
+    std::uint32_t m_previousClosedLines = 0;
     bool m_endedRun = false;
 };

@@ -36,6 +36,11 @@ MainCycle::MainCycle(GameContext& game)
     , m_attract(game)
     , m_inCredit(game)
 {
+    // A play in progress at start-up is resumed before anything else, whatever the money.
+    if (game.keeper().isPlayInProgress()) {
+        m_half = Half::InCredit;
+        m_resuming = true;
+    }
 }
 
 bool MainCycle::beginHalf()
@@ -44,6 +49,11 @@ bool MainCycle::beginHalf()
         showNode(findImage("GamePlayTitle"), true);
     m_stopwatch.start(0.0f);
     m_running = true;
+    if (m_resuming) {
+        m_resuming = false;
+        m_inCredit.beginResumed(m_game.keeper().current());
+        return true;
+    }
     return m_half == Half::Attract ? m_attract.begin() : m_inCredit.begin();
 }
 
@@ -83,11 +93,24 @@ bool MainCycle::stepFrame()
 {
     if (m_half == Half::Over)
         return false;
+    followLink();
     // Each half renews the inactivity guard as it begins and checks it once a frame.
     const bool stillRunning = m_running ? stepHalf() : beginHalf() && stepHalf();
     if (!stillRunning)
         endHalf();
     return m_half != Half::Over;
+}
+
+// A shell that came back after the link was lost is greeted again, told the lamps, and the
+// play under way takes up its record: the id it was staked under, or its stake dropped.
+void MainCycle::followLink()
+{
+    ShellLink& shell = m_game.shell();
+    if (!shell.takeReconnection())
+        return;
+    shell.identify();
+    shell.resendLamps();
+    m_game.keeper().afterReconnect(shell.openPlayAtHandshake());
 }
 
 bool MainCycle::runFrame()
@@ -100,16 +123,17 @@ bool MainCycle::runFrame()
     return going;
 }
 
-void mainCycle(GameContext& game)
+bool mainCycle(GameContext& game)
 {
     if (!InitialiseGameScene(game)) {
         logError("Game", "Ln%d,Failed to load media", 1105);
         CEngine::get().setQuit(true);
-        return;
+        return false;
     }
     MainCycle cycle(game);
     watchMainCycle(&cycle);
     while (cycle.runFrame()) {
     }
     watchMainCycle(nullptr);
+    return true;
 }

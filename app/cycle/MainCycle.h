@@ -37,6 +37,7 @@ public:
 
 private:
     bool beginHalf();
+    void followLink();
     bool stepHalf();
     void endHalf();
     void finishCycle();
@@ -46,11 +47,13 @@ private:
     InCreditHalf m_inCredit;
     Half m_half = Half::Attract;
     bool m_running = false;
+    bool m_resuming = false;   // the first half takes up a play a power cut interrupted
     DeadlineTimer m_stopwatch;
 };
 
-/// The main cycle as the game main runs it: the scene, then frames until the quit flag.
-void mainCycle(GameContext& game);
+/// The main cycle as the game main runs it: the scene, then frames until the quit flag. False
+/// when the scene could not be built (the quit flag is then set).
+bool mainCycle(GameContext& game);
 
 /// Saves the saved variables, the game settings and the journal, in that order.
 void saveGameState();

@@ -7,6 +7,7 @@
 class AttractRun;
 class GameContext;
 class PlayMachine;
+struct StoredPlay;
 
 /// While the player has no playable money: reels flicker, messages cycle, lamps chase.
 class AttractHalf {
@@ -33,6 +34,8 @@ public:
     ~InCreditHalf();
 
     bool begin();
+    /// begin() for a play a power cut interrupted: the play goes on where it was kept.
+    void beginResumed(const StoredPlay& play);
     bool stepFrame();
     void end();
 

@@ -246,6 +246,7 @@ CashGrabState::Step CashGrabState::slowDown()
     }
     playSound(m_scene.cashWin);
     m_win = highlightedValue();
+    m_game.keeper().featurePartDecided(m_win);
     return Step::Stopped;
 }
 

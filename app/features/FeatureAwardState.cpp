@@ -16,6 +16,7 @@
 #include "presentation/SceneLookup.h"
 #include "rules/features/FeatureSplit.h"
 #include "rules/features/FeatureTables.h"
+#include "rules/StoredPlay.h"
 #include "rules/TrailRules.h"
 
 #include <array>
@@ -86,6 +87,35 @@ PlayState FeatureAwardState::step()
     return PlayState::FeatureAward;
 }
 
+void FeatureAwardState::resume(const StoredPlay& play)
+{
+    lookUp();
+    FeatureRecord& feature = m_game.game().feature;
+    feature = FeatureRecord{};
+    feature.kind = play.featureKind >= 0 && play.featureKind < static_cast<int>(FeatureKind::Count) ? play.featureKind : 0;
+    feature.prize = play.featurePrize;
+    int next = play.partCount;
+    for (int part = play.partCount - 1; part >= 0; --part) {
+        const auto i = static_cast<std::size_t>(part);
+        feature.partPrizes[i] = play.partPrizes[i];
+        if (play.partWins[i] < 0)
+            next = part;
+        else
+            feature.total += play.partWins[i];
+    }
+    m_scene.music = findSound(featureOf(feature.kind).music);
+    if (next >= play.partCount) {
+        feature.partIndex = play.partCount > 0 ? play.partCount - 1 : 0;
+        m_timer.start(kFarewellSeconds);
+        m_step = Step::Farewell;
+        return;
+    }
+    feature.partIndex = next;
+    feature.repeats = play.partCount - 1 - next;
+    m_timer.expireNow();
+    m_step = Step::Fanfare;
+}
+
 void FeatureAwardState::lookUp()
 {
     m_scene.display = findImage("Video#Display");
@@ -109,6 +139,7 @@ FeatureAwardState::Step FeatureAwardState::choose()
     feature.partPrizes = parts.parts;
     feature.repeats = parts.repeats;
     feature.partIndex = 0;
+    m_game.keeper().featurePlanned();
     m_scene.music = findSound(featureOf(feature.kind).music);
     playSound(m_scene.trailWin);
     m_timer.start(kFanfareSeconds);

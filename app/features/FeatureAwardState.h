@@ -9,6 +9,7 @@
 class CAudio;
 class CNode2D;
 class GameContext;
+struct StoredPlay;
 enum class PlayState : int;
 
 class FeatureAwardState {
@@ -33,6 +34,9 @@ public:
     /// enters at step 3 and finds them kept.
     void enter();
     PlayState step();
+    /// A feature restored at start-up: the parts whose win was decided are paid, the first
+    /// part that was not is played again from its entry clip (or, all decided, the award pays).
+    void resume(const StoredPlay& play);
 
     Step awardStep() const { return m_step; }
 

@@ -12,9 +12,12 @@
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
+#include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +59,12 @@ void stopChoice(CNode2D* node)
     node->m_frameFunction = nullptr;
 }
 
+/// The face of a coin that carries more than £2, by what it carries.
+int coinFaceOf(int value)
+{
+    return std::clamp(value / kRoviDirazCoinValue - 2, 0, GameLocators::kCoinFaces - 1);
+}
+
 } // namespace
 
 // The grid, in one frame: the coins take their places and start to spin in, the titles fly up.
@@ -63,6 +72,7 @@ void LootShootState::enter()
 {
     lookUp();
     m_spinFrames.load(GameLocators::kTwoPoundSpinFormat, GameLocators::kCoinSpinFrames);
+    m_faces.load(GameLocators::kCoinFaceFormat, GameLocators::kCoinFaces);
     layOutGrid();
     m_stepTimer.expireNow();
     m_offersLeft = kRoviDirazOffers;
@@ -147,7 +157,18 @@ void LootShootState::layOutGrid()
 void LootShootState::showTitles()
 {
     flyIn(m_scene.title, kTitleFrom, kTitleTo);
+    showLegend(GameLocators::kTwoPoundLegend);
     flyIn(m_scene.twoPounds, kTwoPoundsFrom, kTwoPoundsTo);
+}
+
+// The legend says what a coin carries: £2, or its face once an offer shares out more.
+void LootShootState::showLegend(const char* legend)
+{
+    CNode2D* twoPounds = m_scene.twoPounds;
+    if (twoPounds == nullptr || legend == m_legend)
+        return;
+    if (twoPounds->SetImage(legend, GetPackagePassword()))
+        m_legend = legend;
 }
 
 // One picture of the coins' spin a frame, all coins together, then the coin at rest.
@@ -174,9 +195,16 @@ LootShootState::Step LootShootState::makeOffer()
     m_offer = lightLootShootCoins(offer, m_game.rules());
     for (int i = 0; i < kRoviDirazCoins; ++i)
         if (CNode2D* coin = m_scene.coins[static_cast<std::size_t>(i)]) {
+            const int value = m_offer.values[static_cast<std::size_t>(i)];
             coin->m_visible = true;
-            coin->m_opacity = m_offer.values[static_cast<std::size_t>(i)] != 0 ? 0.0f : kDimmed;
+            coin->m_opacity = value != 0 ? 0.0f : kDimmed;
+            if (value > kRoviDirazCoinValue)
+                m_faces.show(coin, coinFaceOf(value));
+            else
+                m_spinFrames.show(coin, 0);
         }
+    showLegend(m_offer.total > kRoviDirazCoins * kRoviDirazCoinValue ? GameLocators::kFaceValueLegend
+                                                                      : GameLocators::kTwoPoundLegend);
     // The coins cannot show an offer of more £2 coins than the grid holds: its value shows too.
     if (m_offer.total > kRoviDirazCoins * kRoviDirazCoinValue)
         showMessage(-1.0f, "OFFER \xA3%d.%02d", m_offer.total / 100, m_offer.total % 100);
@@ -234,6 +262,10 @@ void LootShootState::take()
     }
     playSound(m_scene.take);
     clearMessage();
+    int taken = 0;
+    for (const int value : m_offer.values)
+        taken += value;
+    m_game.keeper().featurePartDecided(taken);
 }
 
 void LootShootState::blinkOfferedCoins()

@@ -69,6 +69,7 @@ private:
     void layOutGrid();
     void showTitles();
     void spinCoinsIn();
+    void showLegend(const char* legend);
     Step makeOffer();
     Step decide();
     void leave();
@@ -83,6 +84,8 @@ private:
     PlayInput& m_input;
     Scene m_scene;
     PictureFrames m_spinFrames;
+    PictureFrames m_faces;                       // the coins at rest by what they carry
+    const char* m_legend = nullptr;              // the legend's picture now; null: the scene's own
 
     Step m_step = Step::Offer;
     int m_offersLeft = kRoviDirazOffers;

@@ -140,6 +140,7 @@ void TorbelleBonusState::makeBlasts()
 TorbelleBonusState::Step TorbelleBonusState::openBoard()
 {
     m_total = 0;
+    m_headlessIntroFrame = 0;
     if (m_scene.clip)
         m_scene.clip->setLoop(false);
     if (CNode2D* display = m_scene.display) {
@@ -154,7 +155,11 @@ TorbelleBonusState::Step TorbelleBonusState::openBoard()
 TorbelleBonusState::Step TorbelleBonusState::intro()
 {
     CVideoClip* clip = m_scene.clip;
-    if (!clip || clip->isFinished() || clip->getFrameIndex() >= kIntroFrames)
+    if (!clip)
+        return ++m_headlessIntroFrame >= std::min<int>(kIntroFrames, headlessClipFrames(GameLocators::kTorbelleBoardClip))
+                   ? Step::Script
+                   : Step::Intro;
+    if (clip->isFinished() || clip->getFrameIndex() >= kIntroFrames)
         return Step::Script;
     clip->Step();
     return Step::Intro;
@@ -168,6 +173,8 @@ TorbelleBonusState::Step TorbelleBonusState::drawScript()
     m_plan = planTorbelle(plannedPartPrize(feature), m_game.rules().jackpotValue(), game.lastTorbelleScript, m_game.rules());
     if (m_plan.script >= 0)
         game.lastTorbelleScript = m_plan.script;
+    // The script pays its target whatever the player presses: the part's win is decided here.
+    m_game.keeper().featurePartDecided(m_plan.target);
     m_ring = 0;
     m_position = 0;
     m_stopping = false;

@@ -103,6 +103,7 @@ private:
     int m_position = 0;
     bool m_stopping = false;
     int m_stopCounter = 0;
+    int m_headlessIntroFrame = 0;   // without a display: the intro's frames so far
     int m_blastShown = 0;        // blast pictures shown so far
     bool m_payStarted = false;
     int m_remaining = 0;

@@ -22,11 +22,22 @@ int main(int argc, char** argv)
 {
     const GameArguments arguments = GameArguments::fromCommandLine(argc, argv);
     if (arguments.help) {
-        std::fputs(gameHelpText(), stdout);
-        return 0;
+        std::fputs(gameHelpText().c_str(), stdout);
+        return exitStatusOf(RunEnd::Asked);
+    }
+    if (arguments.version) {
+        std::fputs(gameVersionText().c_str(), stdout);
+        return exitStatusOf(RunEnd::Asked);
+    }
+    if (!arguments.error.empty()) {
+        std::fprintf(stderr, "torbelle: %s; see torbelle --help\n", arguments.error.c_str());
+        return exitStatusOf(RunEnd::BadCommandLine);
     }
     CEngine::get();   // made before the handlers can reach it
     std::signal(SIGINT, endRun);
     std::signal(SIGTERM, endRun);
-    return static_cast<int>(engineStart(arguments));
+    const RunEnd end = engineStart(arguments);
+    if (isFailedStart(end))
+        std::fputs(failedStartLine(end).c_str(), stderr);
+    return exitStatusOf(end);
 }

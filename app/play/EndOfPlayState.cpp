@@ -12,19 +12,29 @@ void EndOfPlayState::enter()
 {
     stopSound(findSound("Sound#NudgeTune"));
     m_firstFrame = true;
+    m_ending = false;
 }
 
 // The report goes from the next frame on, and again every frame until the shell has taken the
-// play's start: the link only sends the end of a play whose start was acknowledged.
+// play's start and the link is up: the link only sends the end of a play whose start was
+// acknowledged.
 PlayState EndOfPlayState::step()
 {
     if (m_firstFrame) {
         m_firstFrame = false;
         return PlayState::EndOfPlay;
     }
-    if (!m_game.shell().endPlay())
+    ShellLink& shell = m_game.shell();
+    if (!shell.isPlayStartAcknowledged() || !shell.isLinkUp())
         return PlayState::EndOfPlay;
-    m_game.cycles().endOfPlay();
-    clearNudgeState(m_game.record().spin);
+    // The cycle step and the end are kept before the end goes, so a restart sends only the end.
+    if (!m_ending) {
+        m_ending = true;
+        m_game.cycles().endOfPlay();
+        clearNudgeState(m_game.record().spin);
+        m_game.keeper().ending();
+    }
+    if (!shell.endPlay())
+        return PlayState::EndOfPlay;
     return PlayState::NewPlay;
 }

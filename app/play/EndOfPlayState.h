@@ -14,4 +14,5 @@ public:
 private:
     GameContext& m_game;
     bool m_firstFrame = true;
+    bool m_ending = false;   // the cycle step is done and the end is kept; it goes when the link can take it
 };

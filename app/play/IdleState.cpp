@@ -9,6 +9,7 @@
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/Buttons.h"
+#include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
@@ -60,6 +61,8 @@ PlayState IdleState::step()
     alternateLit(true);
     if (!hasMoneyToPlay(m_game.shell().values()))
         return PlayState::NewPlay;   // paid out at the cabinet: the set-up leaves for attract
+    if (!followLink())
+        return PlayState::Idle;
     if (moneyChanged(false)) {
         // The buttons change with the money: a press in this frame may have meant the old set.
         refreshButtons();
@@ -92,6 +95,23 @@ PlayState IdleState::step()
     if (acts(kStart))
         return start();
     return PlayState::Idle;
+}
+
+// No play is taken while the shell's link is down; the glass says so until it is back.
+bool IdleState::followLink()
+{
+    const bool up = m_game.shell().isLinkUp();
+    if (up == !m_linkDownShown)
+        return up;
+    m_linkDownShown = !up;
+    if (up) {
+        clearMessage();
+        moneyChanged(true);
+        refreshButtons();
+    } else {
+        showMessage(-1.0f, "SHELL LINK DOWN");
+    }
+    return up;
 }
 
 // A button acts when it is available and its line went down, or when the player clicked it.
@@ -132,8 +152,10 @@ bool IdleState::isAvailableWithoutScene(Button button) const
 PlayState IdleState::start()
 {
     startButtons();
+    m_game.keeper().stakeGoingOut(false);
     if (m_game.cycles().startOfPlay())
         return PlayState::Starting;
+    m_game.keeper().dropPlay();
     showStakeRefused();
     return PlayState::Idle;
 }

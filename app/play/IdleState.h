@@ -20,6 +20,7 @@ public:
     enum Button { kExit, kBetUp, kHold1, kHold2, kHold3, kCancel, kTransfer, kStart, kButtonCount };
 
 private:
+    bool followLink();
     bool acts(Button button);
     bool isAvailable(Button button) const;
     bool isAvailableWithoutScene(Button button) const;
@@ -29,4 +30,5 @@ private:
     PlayInput& m_input;
     std::array<CNode2D*, kButtonCount> m_nodes{};
     CAudio* m_betUpSound = nullptr;
+    bool m_linkDownShown = false;
 };

@@ -25,6 +25,7 @@ PlayState NewPlayState::step()
     showNode(findImage("GamePlayTitle"), true);
     // As the main cycle saves after each in-credit half: a power cut loses at most the play under way.
     saveGameState();
+    m_game.keeper().completed();
     startPlayRecord();
     if (m_game.game().repeatPending > 0)
         return PlayState::RepeatChance;

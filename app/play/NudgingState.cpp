@@ -113,6 +113,8 @@ PlayState NudgingState::takeWin()
     spin.nudgePhase = false;
     if (m_game.record().lineResult.value > 0)
         showMessage(kTakeWinMessageSeconds, "TAKE WIN!");
+    else
+        clearMessage();   // "NUDGE NOW!" has no time limit of its own
     showNode(m_cancelButton, false);
     return PlayState::Spinning;
 }
@@ -129,5 +131,6 @@ PlayState NudgingState::nudge(int reel)
         m_game.shell().setLamps(0, { 3, 4, 6 });
         clearMessage();
     }
+    m_game.keeper().nudged(reel);
     return PlayState::Spinning;
 }

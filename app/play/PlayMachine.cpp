@@ -4,10 +4,19 @@
 #include "app/GameContext.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
+#include "presentation/GlassDisplays.h"
+#include "presentation/ReelPresentation.h"
+#include "rules/StoredPlay.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
+
+constexpr float kRestoredMessageSeconds = 3.0f;
+/// How long a quit waits for the shell to answer a stake just sent (real time: the shell's).
+constexpr auto kStakeAnswerWait = std::chrono::seconds(2);
 
 constexpr std::array<const char*, static_cast<std::size_t>(PlayState::Count)> kStateNames{
     "NewPlay", "Idle", "Starting", "Spinning", "Nudging", "BonusNudges", "EndOfPlay", "NoCredit",
@@ -20,6 +29,12 @@ constexpr bool everyStateNamed()
     return true;
 }
 static_assert(everyStateNamed());
+
+/// The states in which no play is under way and the machine waits for the player.
+bool waitsForPlayer(PlayState state)
+{
+    return state == PlayState::NewPlay || state == PlayState::Idle || state == PlayState::NoCredit;
+}
 
 } // namespace
 
@@ -63,46 +78,111 @@ bool PlayMachine::begin()
     return true;
 }
 
+// The guard measures only the time the machine waits for a player: every press renews it, and
+// so does every frame of a play under way, which therefore always runs to its end.
 bool PlayMachine::stepFrame()
 {
+    InactivityGuard& guard = m_game.inactivity();
+    guard.notePresses(m_game.shell().closedLines(), CInputs::get().m_left.pressed);
     m_input.readFrame();
-    m_game.inactivity().check();
+    if (!waitsForPlayer(m_state))
+        guard.renew();
+    guard.check();
     const PlayState next = step();
     if (next != m_state)
         enter(next);
     return !CEngine::get().isQuitting() && !m_leaving;
 }
 
+void PlayMachine::beginResumed(const StoredPlay& play)
+{
+    m_leaving = false;
+    m_game.inactivity().renew();
+    CInputs::get().Flush();
+    m_input.discardPending();
+    restoreGameFields(play);
+    m_game.shell().resumePlay(play.playId, play.win);
+    resumeStep(play);
+    showMessage(kRestoredMessageSeconds, "PLAY RESTORED");
+}
+
+void PlayMachine::restoreGameFields(const StoredPlay& play)
+{
+    m_game.record() = play.rules;
+    GameRecord& game = m_game.game();
+    game.repeatPending = play.repeatPending;
+    game.jackpotRepeat = { play.jackpotRepeatArmed, play.jackpotRepeatAmount };
+    game.lastTorbelleScript = play.lastTorbelleScript;
+    m_game.rules().setPlayStake(play.stake);
+}
+
+// Each step resumes where its effect was first shown: the reels at the stops the outcome or the
+// last nudge decided, the ladder at its rung, the feature at its first undecided part.
+void PlayMachine::resumeStep(const StoredPlay& play)
+{
+    ReelSet& reels = m_game.reels();
+    switch (play.step) {
+    case PlayStep::Staked:
+        if (play.repeat) {
+            m_state = PlayState::RepeatChance;
+            m_repeatChance.resumeStaked();
+        } else {
+            enter(PlayState::Starting);
+        }
+        return;
+    case PlayStep::Spin:
+    case PlayStep::Nudge:
+        snapReelsTo(reels, play.stops.data());
+        enter(play.repeat ? PlayState::Win : PlayState::Spinning);
+        return;
+    case PlayStep::Win:
+        snapReelsTo(reels, play.stops.data());
+        if (play.exchangeTaken) {
+            m_game.record().spin.held = {};
+            m_game.record().offers = OfferRecords{};
+            m_game.game().exchange = ExchangeChoice{ true, play.exchangeKind, play.exchangePrize };
+            enter(PlayState::FeatureAward);
+            return;
+        }
+        m_state = PlayState::Win;
+        m_win.resume(play);
+        return;
+    case PlayStep::Feature:
+        snapReelsTo(reels, play.stops.data());
+        m_state = PlayState::FeatureAward;
+        m_featureAward.resume(play);
+        return;
+    default:
+        enter(PlayState::NewPlay);
+        return;
+    }
+}
+
 void PlayMachine::settleOnQuit()
 {
-    switch (m_state) {
-    case PlayState::NewPlay:
-    case PlayState::Idle:
-    case PlayState::NoCredit:
-    case PlayState::RepeatChance:
-    case PlayState::Count:
-        return;   // no play is open
-    case PlayState::Win: {
-        // The line's win as it stands on the ladder now.
-        const WinInfo& line = m_game.record().lineResult;
-        if (line.value > 0)
-            m_game.cycles().awardWin(line.value, kAwardReel, line.winIndex);
-        break;
+    PlayKeeper& keeper = m_game.keeper();
+    if (!keeper.isPlayInProgress())
+        return;
+    ShellLink& shell = m_game.shell();
+    const auto deadline = std::chrono::steady_clock::now() + kStakeAnswerWait;
+    while (!shell.isPlayStartAcknowledged() && shell.isLinkUp() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (keeper.current().step == PlayStep::StakeOut) {
+        if (!shell.isPlayStartAcknowledged() || shell.values().playId.load() < 0) {
+            keeper.dropPlay();
+            return;
+        }
+        keeper.staked(shell.values().playId.load());
     }
-    case PlayState::FeatureAward:
-    case PlayState::CashGrab:
-    case PlayState::LootShoot:
-    case PlayState::TorbelleBonus: {
-        // Everything the features counted out onto the bank display so far.
-        const int counted = m_game.flags().bankWinFigure;
-        if (counted > 0)
-            m_game.cycles().awardWin(counted, kAwardFeature, m_game.game().feature.kind);
-        break;
+    if (keeper.current().step != PlayStep::Ended) {
+        // In EndOfPlay the play's win is awarded already; before it, the rule says what is owed.
+        const OwedWin owed = m_state == PlayState::EndOfPlay ? OwedWin{} : keeper.owed();
+        if (owed.amount > 0)
+            m_game.cycles().awardWin(owed.amount, owed.kind, owed.index);
+        m_game.cycles().endOfPlay();
+        keeper.ending();
     }
-    default:
-        break;   // a spin or a nudge: nothing won yet, or paid already
-    }
-    m_game.shell().endPlay();
+    shell.endPlay();
 }
 
 void PlayMachine::enter(PlayState next)

@@ -20,6 +20,7 @@
 #include "app/play/WinState.h"
 
 class GameContext;
+struct StoredPlay;
 
 enum class PlayState : int {
     NewPlay,         // the set-up before every play; chooses Idle, NoCredit or RepeatChance
@@ -51,8 +52,11 @@ public:
     bool begin();
     /// One frame: the input lines, the inactivity guard, one step. False once the half is over.
     bool stepFrame();
-    /// The quit flag ended the half in the middle of a play: pays what the player was shown as
-    /// won and reports the play's end, so a decided win is never lost.
+    /// The half's entry with a play a power cut (or a lost link) interrupted: the play goes on
+    /// where it was last kept, and the glass says so.
+    void beginResumed(const StoredPlay& play);
+    /// The quit flag ended the half in the middle of a play: pays what the play owes the player
+    /// by the settlement rule and reports the play's end, so a decided win is never lost.
     void settleOnQuit();
 
     PlayState state() const { return m_state; }
@@ -66,6 +70,8 @@ public:
 private:
     PlayState step();
     void enter(PlayState next);
+    void restoreGameFields(const StoredPlay& play);
+    void resumeStep(const StoredPlay& play);
 
     GameContext& m_game;
     PlayInput m_input;

@@ -68,14 +68,30 @@ RepeatChanceState::Phase RepeatChanceState::answer()
     showNode(m_yes, m_won);
     playSound(m_won ? m_winSound : m_loseSound);
     m_result.start(kResultSeconds);
+    // A won repeat is a play of its own: its stake goes out as the answer shows, so the jackpot
+    // it was promised is owed from this moment on, whatever ends the play.
+    m_staked = false;
+    if (m_won) {
+        m_game.keeper().stakeGoingOut(true);
+        m_staked = m_game.cycles().startOfPlay();
+        if (!m_staked)
+            m_game.keeper().dropPlay();
+    }
     return Phase::ShowingResult;
 }
 
-// A won repeat is a play of its own: its stake is charged, and the jackpot waits for the shell.
+void RepeatChanceState::resumeStaked()
+{
+    m_won = true;
+    m_staked = true;
+    m_phase = Phase::TakingStake;
+}
+
+// The jackpot waits for the shell to take the repeat's stake.
 PlayState RepeatChanceState::afterResult()
 {
     resetGroup("Repeat#Group");
-    if (m_won && m_game.cycles().startOfPlay()) {
+    if (m_won && m_staked) {
         m_phase = Phase::TakingStake;
         return PlayState::RepeatChance;
     }
@@ -91,10 +107,13 @@ PlayState RepeatChanceState::playRepeat()
     if (!shell.isPlayStartAcknowledged())
         return PlayState::RepeatChance;
     if (shell.values().playId.load() < 0) {
+        m_game.keeper().dropPlay();
         showStakeRefused();
         m_game.game().repeatPending = 0;
         return PlayState::NewPlay;
     }
+    m_game.cycles().playTaken();
+    m_game.keeper().staked(shell.values().playId.load());
     // The reels spin to the jackpot; the win state presents and pays it (the pending count stays).
     PlayRecord& record = m_game.record();
     resetTrailForSpin(record);
@@ -103,5 +122,6 @@ PlayState RepeatChanceState::playRepeat()
     reels.setHeld(-1, false);
     reels.spinTo(1, record.spin.targets.data(), 1, kSpinRpm);
     m_game.rules().evaluateLine(record.spin.targets.data(), &record.lineResult);
+    m_game.keeper().decided();
     return PlayState::Win;
 }

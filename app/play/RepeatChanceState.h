@@ -18,6 +18,8 @@ public:
 
     void enter();
     PlayState step();
+    /// A repeat restored at start-up whose stake the shell took: the jackpot is played.
+    void resumeStaked();
 
 private:
     enum class Phase { Deciding, ShowingResult, TakingStake };
@@ -31,6 +33,7 @@ private:
     Phase m_phase = Phase::Deciding;
     int m_chance = 0;
     bool m_won = false;
+    bool m_staked = false;   // the repeat's stake went out
     DeadlineTimer m_decision;
     DeadlineTimer m_result;
     CAudio* m_gambleLoop = nullptr;

@@ -21,8 +21,9 @@ void StartingState::enter()
     m_spinSound = findSound("Sound#ReelSpinning");
 }
 
-// The play is decided only once the shell has answered the stake: a stake it refused (play id
-// -1) is no play, so nothing spins and no win can be reported for it.
+// The play is decided and counted only once the shell has answered the stake: a stake it
+// refused (no valid play id) is no play, so nothing spins, nothing is counted and no win can be
+// reported for it.
 PlayState StartingState::step()
 {
     if (!m_delay.expired() || m_game.reels().isMoving())
@@ -31,10 +32,14 @@ PlayState StartingState::step()
     if (!shell.isPlayStartAcknowledged())
         return PlayState::Starting;
     if (shell.values().playId.load() < 0) {
+        m_game.keeper().dropPlay();
         showStakeRefused();
         return PlayState::Idle;
     }
+    m_game.cycles().playTaken();
+    m_game.keeper().staked(shell.values().playId.load());
     spin();
+    m_game.keeper().decided();
     return PlayState::Spinning;
 }
 

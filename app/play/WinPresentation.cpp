@@ -126,12 +126,20 @@ void flashPaidRow(const WinScene& scene, int winIndex)
     }
 }
 
+// At their own places the two texts stand back to back, the first ending at its x and the
+// second starting at its own, so that they never cover each other as they land from three times
+// their size; in the middle a text is centred.
 void placeExchangeText(CNode2D* text, int index, bool big)
 {
-    if (big)
+    if (text == nullptr)
+        return;
+    if (big) {
+        text->m_xAnchor = kAnchorCentre;
         placeNode(text, kExchangeMiddleX, kExchangeMiddleY);
-    else
+    } else {
+        text->m_xAnchor = index == 0 ? kAnchorRight : kAnchorLeft;
         placeNode(text, kExchangeX[static_cast<std::size_t>(index)], kExchangeY);
+    }
     setScale(text, big ? kExchangeBig : kExchangeSmall);
 }
 
@@ -256,6 +264,7 @@ void flyExchangeText(const WinScene& scene, int index)
     clearAnimations(text);
     setBlink(text, 0.0f);
     showNode(text, true);
+    text->m_xAnchor = kAnchorCentre;   // it spins about its centre
     placeNode(text, kExchangeMiddleX, kExchangeMiddleY);
     animateValue(text, kAnimScale, kExchangeBig, 4.0f, 2.5f);
     animateValue(text, kAnimOpacity, 1.0f, 0.001f, 2.5f);

@@ -14,6 +14,7 @@
 #include "presentation/PoundSigns.h"
 #include "presentation/ReelPresentation.h"
 #include "presentation/SceneActions.h"
+#include "rules/StoredPlay.h"
 #include "rules/WinPlan.h"
 
 namespace {
@@ -55,6 +56,37 @@ void WinState::enter()
 {
     m_scene.lookUp(m_game.record().selectedStake);
     m_step = startWin();
+}
+
+void WinState::resume(const StoredPlay& play)
+{
+    m_scene.lookUp(m_game.record().selectedStake);
+    m_lossDivisor = play.lossDivisor;
+    m_turnsOffered = play.turnsOffered;
+    m_exchangeEnabled = play.exchangeEnabled;
+    m_jackpotByGamble = false;
+    m_continue = false;
+    m_message.expireNow();
+    m_messagePosition = 0;
+    WinInfo& line = m_game.record().lineResult;
+    if (play.jackpotByGamble) {
+        line.winIndex = kRowJackpot;
+        line.value = m_game.rules().jackpotValue();
+        line.symbol = { static_cast<int>(Symbol::Jackpot), static_cast<int>(Symbol::Jackpot), static_cast<int>(Symbol::Jackpot) };
+        m_step = startWin();
+        return;
+    }
+    m_rung = play.rung;
+    if (m_rung < 0) {
+        line.value = 0;
+        m_step = Step::Payout;
+        return;
+    }
+    setPoundSigns(true);
+    restartLooping(m_scene.gambleLoop, m_game.shell().values().gameVolume.load());
+    if (m_exchangeEnabled)
+        dealExchangeTexts(m_scene);
+    m_step = Step::Offer;
 }
 
 PlayState WinState::step()
@@ -161,6 +193,7 @@ WinState::Step WinState::offerTurn()
     line.winIndex = row.symbols[3];
     m_continue = false;
     m_decision.start(kDecisionSeconds);
+    m_game.keeper().gambleOffered(m_rung, m_lossDivisor, m_turnsOffered - 1, m_exchangeEnabled);
     return Step::Decision;
 }
 
@@ -232,7 +265,9 @@ WinState::Step WinState::exchange()
     const ExchangeRung& rung = kExchangeRungs[static_cast<std::size_t>(index)];
     WinInfo& line = m_game.record().lineResult;
     m_game.rules().count("Gamble", rung.journalEntry);
-    m_game.game().exchange = ExchangeChoice{ true, rung.featureKind, m_game.cycles().exchangeValue(rung.featureKind, line.value) };
+    const ExchangeChoice choice{ true, rung.featureKind, m_game.cycles().exchangeValue(rung.featureKind, line.value) };
+    m_game.game().exchange = choice;
+    m_game.keeper().exchanged(choice.kind, choice.prize);
     flyExchangeText(m_scene, index);
     resetGroup(m_scene.panelGroup);
     playSound(m_scene.gambleExchange);
@@ -244,6 +279,8 @@ WinState::Step WinState::exchange()
 
 WinState::Step WinState::collect()
 {
+    // The decision's lamps go out with its buttons: nothing is offered while the win is paid.
+    m_game.shell().setLamps(0, { kCollectLine, kExchangeLine, kGambleLine });
     for (CNode2D* text : m_scene.exchangeTexts)
         showNode(text, false);
     for (CNode2D* node : { m_scene.exchangeButton, m_scene.gambleButton, m_scene.collectButton, m_scene.gambleTitle })
@@ -273,10 +310,12 @@ WinState::Step WinState::gamble()
     const WinInfo& line = m_game.record().lineResult;
     const int chance = gambleChance(m_rung, cycles.reelWinDue(-1), m_lossDivisor);
     const bool affordable = cycles.canAfford(nextLadderValue(rules.playStake(), line.value), nextLadderIndex(line.winIndex));
-    if (affordable && static_cast<int>(rules.random(100)) < chance)
+    const bool won = affordable && static_cast<int>(rules.random(100)) < chance;
+    if (won)
         winTurn();
     else
         loseTurn();
+    keepTurn(won);
     markRung(m_scene, m_rung, m_continue);
     m_timer.start(kTurnSeconds);
     return Step::Turn;
@@ -321,6 +360,17 @@ void WinState::loseTurn()
     m_continue = true;
     showMessage(1.5f, "WINNER \xA3%d.%02d", line.value / 100, line.value % 100);
     showRungOnReels(m_rung);
+}
+
+// The turn's result is kept before it shows: the value on the rung reached (the line's value
+// follows a won turn only at the next offer).
+void WinState::keepTurn(bool won)
+{
+    const WinInfo& line = m_game.record().lineResult;
+    const bool onLadder = won && !m_jackpotByGamble;
+    const int value = onLadder ? rowValue((*m_game.rules().winPlan())[static_cast<std::size_t>(m_rung)], m_game.rules().playStake())
+                               : line.value;
+    m_game.keeper().gambleTurn(m_rung, value, m_continue, m_jackpotByGamble, m_lossDivisor);
 }
 
 // Step 5: the turn's result shows until its timer runs out; another turn or the payout follows.

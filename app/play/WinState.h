@@ -6,6 +6,7 @@
 #include "engine/DeadlineTimer.h"
 
 class GameContext;
+struct StoredPlay;
 class PlayInput;
 enum class PlayState : int;
 
@@ -32,6 +33,9 @@ public:
 
     void enter();
     PlayState step();
+    /// A win restored at start-up on the gamble ladder: back at the decision on its rung, the
+    /// jackpot a gamble reached presented again, or a gamble lost below the ladder paid (nothing).
+    void resume(const StoredPlay& play);
 
     Step winStep() const { return m_step; }
     int rung() const { return m_rung; }
@@ -53,6 +57,7 @@ private:
     Step waitForTurn();
     void winTurn();
     void loseTurn();
+    void keepTurn(bool won);
     void showRungOnReels(int rung);
     PlayState payOut();
 

@@ -30,6 +30,15 @@ inline constexpr const char* kFuseFormat = "Texpack.tid>>fuse%d.tga";           
 inline constexpr const char* kOnePoundSpinFormat = "Texpack.tid>>1 POUND SPIN_%05d.tga";
 inline constexpr const char* kTwoPoundSpinFormat = "Texpack.tid>>2 POUND SPIN_%05d.tga";
 inline constexpr int kCoinSpinFrames = 21;                                           // 0 to 20
+/// Rovi Diraz's coins at rest that carry more than £2 (a £2 coin rests on the spin's frame 0):
+/// face i carries 2 x (i + 2) pounds. An offer beyond the grid shares its £2 coins out, so a coin
+/// carries more only for offers above £70; the last face, £40, is an offer of £1,400, beyond
+/// any feature's prize.
+inline constexpr const char* kCoinFaceFormat = "Texpack.tid>>COIN FACE_%05d.tga";
+inline constexpr int kCoinFaces = 19;
+/// The legend beside Rovi Diraz's title: a coin "= £2", or, when coins carry more, "= FACE".
+inline constexpr const char* kTwoPoundLegend = "Texpack.tid>>Coin_equals_TwoPound.tga";
+inline constexpr const char* kFaceValueLegend = "Texpack.tid>>Coin_equals_Face.tga";
 inline constexpr const char* kTrailBadgeFormat = "Texpack.tid>>Reel_Num%d.tga";     // 1 to 4
 inline constexpr const char* kStar = "Texpack.tid>>star_yellow copy.tga";
 inline constexpr const char* kReelShadow = "TexPack.tid>>reel_shadow_gradient2.tga";
@@ -46,7 +55,8 @@ inline constexpr std::array<const char*, 9> kDodeVuduTiles{
 inline std::vector<std::string> allLocators()
 {
     std::vector<std::string> out{kReelModel, kBlurredReelModel, kYouHaveWonClip, kBonusRepeatClip, kTorbelleBoardClip,
-                                 kStar, kReelShadow, kYouHaveWonPound, kYouHaveWonPoint};
+                                 kStar, kReelShadow, kYouHaveWonPound, kYouHaveWonPoint, kTwoPoundLegend,
+                                 kFaceValueLegend};
     auto expand = [&out](const char* format, int from, int to) {
         for (int i = from; i <= to; ++i) {
             char text[128];
@@ -59,6 +69,7 @@ inline std::vector<std::string> allLocators()
     expand(kFuseFormat, 1, 4);
     expand(kOnePoundSpinFormat, 0, kCoinSpinFrames - 1);
     expand(kTwoPoundSpinFormat, 0, kCoinSpinFrames - 1);
+    expand(kCoinFaceFormat, 0, kCoinFaces - 1);
     expand(kTrailBadgeFormat, 1, 4);
     expand(kYouHaveWonDigitFormat, 0, 9);
     out.insert(out.end(), kFeatureEntryClips.begin(), kFeatureEntryClips.end());

@@ -13,6 +13,7 @@
 #include "graphics/CVideoDevice.h"
 #include "log/ErrorLog.h"
 #include "media/CMediaLibrary.h"
+#include "media/MediaKind.h"
 #include "media/MediaReaders.h"
 #include "media/PackageSettings.h"
 #include "presentation/GlassDisplays.h"
@@ -23,6 +24,8 @@
 #include "presentation/WinPlanPanel.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -259,6 +262,40 @@ bool isMediaReadable()
     return readEngineMedia(kGameMediaTable[0].locator, GetPackagePassword()).found();
 }
 
+// An image node stands even when its picture did not load; only the kind word ".image" asks
+// for a node without one.
+bool isMade(const MediaEntry& entry)
+{
+    if (entry.object == nullptr)
+        return false;
+    if (entry.kind != static_cast<int>(MediaKind::Image) || std::strcmp(entry.locator, ".image") == 0)
+        return true;
+    return static_cast<const CNode2D*>(entry.object)->hasPicture();
+}
+
+// The scene needs every object of its table: a member the package lacks or could not load would
+// leave the player paying for reels, glass or buttons they cannot see. One line names them all.
+bool hasEveryMediaObject()
+{
+    constexpr std::size_t kNamedAtMost = 12;
+    std::string missing;
+    std::size_t count = 0;
+    const char* previous = nullptr;
+    for (const MediaEntry& entry : CMediaLibrary::get().entries()) {
+        if (isMade(entry) || entry.name == previous)
+            continue;   // the instances of a row share its name
+        previous = entry.name;
+        if (++count <= kNamedAtMost)
+            missing += std::string(missing.empty() ? "" : ", ") + entry.name + " (" + std::string(entry.locator) + ")";
+    }
+    if (count == 0)
+        return true;
+    if (count > kNamedAtMost)
+        missing += " and " + std::to_string(count - kNamedAtMost) + " more";
+    logError("InitialiseGameScene", "Missing media objects: %s", missing.c_str());
+    return false;
+}
+
 } // namespace
 
 void setPlayRecordStartValues(GameContext& game)
@@ -283,6 +320,10 @@ bool InitialiseGameScene(GameContext& game)
     setPlayRecordStartValues(game);
     if (!isMediaReadable() || CMediaLibrary::get().Load(kGameMediaTable.data(), false) <= 0) {
         logError("InitialiseGameScene", "Unable to load game media library");
+        CEngine::get().setQuit(true);
+        return false;
+    }
+    if (!hasEveryMediaObject()) {
         CEngine::get().setQuit(true);
         return false;
     }

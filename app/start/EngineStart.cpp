@@ -14,6 +14,7 @@
 #include "media/PackageSettings.h"
 #include "platform/CPlatformCommunicationProtocols.h"
 #include "settings/CGameSettings.h"
+#include "settings/CInstanceRegistry.h"
 #include "settings/CSavedVariables.h"
 #include "settings/CUserOptions.h"
 
@@ -88,18 +89,20 @@ RunEnd engineStart(const GameArguments& arguments)
     GameStartParameters start;
     start.shell = arguments.shell;
     start.windows = &windows;
-    std::unique_ptr<GameContext> game = gameStart(start);
-    if (!game)
-        return RunEnd::Asked;
+    GameStartResult started = gameStart(start);
+    if (!started.game)
+        return started.refusal;
     SetPackageName(nullptr);
     SetPackagePassword(nullptr);
     CUserOptions::get().load();
     SetMediaRoot(nullptr);
     if (!attachPlatform())
-        return RunEnd::Asked;
+        return RunEnd::NoPlatform;
     openGameStores();
+    restoreInterruptedPlay(*started.game);
     writeRunFlagFile();
-    const RunEnd end = gameMain(game, arguments, windows);
+    const RunEnd end = gameMain(started.game, arguments, windows);
     tearDown();
+    CInstanceRegistry::get().releaseInstance();   // everything is written: the next copy may start
     return end;
 }

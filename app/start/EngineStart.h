@@ -2,10 +2,11 @@
 // settings and the run flag file, the game main, then the tear-down in reverse.
 #pragma once
 
-struct GameArguments;
-enum class RunEnd : int;
+#include "app/start/RunEnd.h"
 
-/// Runs the whole program; how the run ended (a start that failed counts as asked to end).
+struct GameArguments;
+
+/// Runs the whole program; how the run ended, or why its start failed.
 RunEnd engineStart(const GameArguments& arguments);
 
 /// Attaches to the platform that option "11" names, then, when that left no platform kind and

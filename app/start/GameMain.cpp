@@ -6,6 +6,7 @@
 #include "app/start/GameArguments.h"
 #include "app/GameContext.h"
 #include "app/start/GameKeyboard.h"
+#include "app/start/GamePackage.h"
 #include "app/start/GameShellWindow.h"
 #include "app/cycle/MainCycle.h"
 #include "app/start/WindowPlacement.h"
@@ -97,9 +98,14 @@ bool startGameGraphics(GraphicsStartRecord& record)
     return true;
 }
 
-void setGamePackage()
+RunEnd graphicsStartFailure()
 {
-    SetPackageName("data2.vmz");
+    return CVideoDevice::get().isCreated() ? RunEnd::NoSound : RunEnd::NoGraphics;
+}
+
+void setGamePackage(const std::string& packagePath)
+{
+    SetPackageName(packagePath.c_str());
     SetPackagePassword(defaultPackagePassword().c_str());
 }
 
@@ -109,8 +115,8 @@ RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& argumen
     chooseDeskMode(arguments, windows);
     GraphicsStartRecord record = gameStartRecord(&kWindowRect);
     if (!startGameGraphics(record))
-        return RunEnd::Asked;
-    setGamePackage();
+        return graphicsStartFailure();
+    setGamePackage(findGamePackage(arguments.dataFolder));
     startFrameWatch({arguments.frames, arguments.shotsFolder, arguments.frames > 0});
 
     const WindowHandle window = gameWindow();
@@ -123,10 +129,12 @@ RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& argumen
         setCursorShown(false);
     CJournal::get().count("Game Launches");
 
-    mainCycle(*game);
+    const bool sceneBuilt = mainCycle(*game);
 
     CJournal::get().count("Game Exits");
-    const RunEnd end = game->inactivity().hasEndedRun() ? RunEnd::Inactive : RunEnd::Asked;
+    RunEnd end = game->inactivity().hasEndedRun() ? RunEnd::Inactive : RunEnd::Asked;
+    if (!sceneBuilt)
+        end = RunEnd::NoMedia;
     CInstanceRegistry::get().unregisterInstance();
     game->shell().setWindow(nullptr);
     GameShellWindow::get().attach(nullptr, 0);

@@ -2,9 +2,11 @@
 // volume, cursor, the launch and exit meters around the main cycle, and the link's shut-down.
 #pragma once
 
+#include "app/start/RunEnd.h"
 #include "graphics/GEng.h"
 
 #include <memory>
+#include <string>
 
 class CX11WindowSystem;
 class GameContext;
@@ -21,14 +23,11 @@ GraphicsStartRecord gameStartRecord(const IntRect* windowRect);
 /// The graphics start with what the game joins to it: the audio device opened by the start,
 /// the media library's object makers and the sound and clip hooks. False when it failed.
 bool startGameGraphics(GraphicsStartRecord& record);
-/// The media package "data2.vmz" and its password.
-void setGamePackage();
-
-/// How a run ended, as the program's exit status tells the shell that launched it.
-enum class RunEnd : int {
-    Asked = 0,      // Exit, the shell's "term", the window closed, a signal; also a start that failed
-    Inactive = 3,   // the inactivity guard: five minutes without a play (a cabinet's shell relaunches)
-};
+/// Why the graphics start failed: NoGraphics when no video device was made, else NoSound (the
+/// start fails only for one of the two).
+RunEnd graphicsStartFailure();
+/// The media package at packagePath (default "data2.vmz" in the working folder) and its password.
+void setGamePackage(const std::string& packagePath = "data2.vmz");
 
 /// Runs the game main; the context (and with it the shell link) is destroyed at its end.
 RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& arguments, CX11WindowSystem& windows);

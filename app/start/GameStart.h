@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/GameContext.h"
+#include "app/start/RunEnd.h"
 #include "shell/ShellLinkArguments.h"
 
 #include <memory>
@@ -24,9 +25,15 @@ struct GameStartParameters {
 inline constexpr int kShellInputLines = 16;
 inline constexpr int kShellLampLines = 16;
 
-/// Runs the game start; the game's context when the game may run, null (after one log line)
-/// when it may not.
-std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters);
+/// What the game start gives: the game's context when the game may run; otherwise null, after
+/// one log line, with the run's end that says why.
+struct GameStartResult {
+    std::unique_ptr<GameContext> game;
+    RunEnd refusal = RunEnd::Asked;
+};
+
+/// Runs the game start.
+GameStartResult gameStart(const GameStartParameters& parameters);
 
 /// The identity handshake: the initialisation request, then a wait of at most replyWaitMs (on
 /// the steady clock, as the shell answers in real time) for the reply that carries its request
@@ -34,6 +41,14 @@ std::unique_ptr<GameContext> gameStart(const GameStartParameters& parameters);
 bool discoverIdentity(ShellLink& link, int replyWaitMs);
 
 /// Compares the saved identity triple with the shell's (the percentage as floats, exactly).
-/// When it differs, and a saved triple was read (loaded), the new triple is saved and the
-/// journal and game settings files are deleted before they are opened. True when they were.
+/// When it differs and the shell's reply gave its first stake and prize ("sap="; the percentage
+/// is 78 until an "rtp=" names another), the new triple is saved; when a saved triple was also read whole (loaded),
+/// the journal and game settings files and their last good copies are deleted before they are
+/// opened. True when they were.
 bool resetStoresForNewIdentity(GameContext& game, bool loaded);
+
+/// Once the stores are open: the play a power cut interrupted. Its meters come back from
+/// Play.dat where the files are older (and are saved at once); a play whose end alone is owed
+/// has it sent now; a stake the shell never took is dropped. True when a play is to resume,
+/// which the main cycle then does before anything else.
+bool restoreInterruptedPlay(GameContext& game);

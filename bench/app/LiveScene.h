@@ -23,10 +23,22 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace benchscene {
 
 inline const std::filesystem::path kBuiltPackage = std::filesystem::path(TORBELLE_BINARY_DIR) / "game" / "data2.vmz";
+
+/// The game of a start's result: older trees return the game itself, later ones a result that
+/// holds it (bench/compare builds these benchmarks over both).
+template <typename Started>
+std::unique_ptr<GameContext> startedGame(Started started)
+{
+    if constexpr (requires { started.game; })
+        return std::move(started.game);
+    else
+        return started;
+}
 
 /// A fresh folder under the temporary folder with the built package linked into it.
 inline std::filesystem::path scratchFolder(const char* name)
@@ -42,19 +54,20 @@ inline std::filesystem::path scratchFolder(const char* name)
 struct LiveScene {
     std::unique_ptr<GameContext> game;
     std::unique_ptr<MainCycle> cycle;
+    std::filesystem::path folder;   // the game's working folder, removed with the scene
 
     /// paced: frames keep the game's own rate (false: as fast as they draw).
     explicit LiveScene(bool paced)
     {
         if (!CX11Window::isDisplayAvailable() || !std::filesystem::exists(kBuiltPackage))
             return;
-        const std::filesystem::path folder = scratchFolder(paced ? "torbelle-paced-bench" : "torbelle-frame-bench");
+        folder = scratchFolder(paced ? "torbelle-paced-bench" : "torbelle-frame-bench");
         std::filesystem::current_path(folder);
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         ::setenv("TORBELLE_RESPONDER_PROFILE", (folder.string() + "/").c_str(), 1);
         GameStartParameters start;
         start.shell.port = 1;
-        game = gameStart(start);
+        game = startedGame(gameStart(start));
         if (!game)
             return;
         CUserOptions::get().load();
@@ -77,6 +90,9 @@ struct LiveScene {
         CMediaLibrary::get().UnloadAll();
         AudioDevice::get().close();
         CVideoDevice::get().Close();
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
     LiveScene(const LiveScene&) = delete;
     LiveScene& operator=(const LiveScene&) = delete;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +38,7 @@ std::string writeTile()
 struct Scene {
     std::unique_ptr<CText2D> text;
     std::vector<std::unique_ptr<CNode2D>> nodes;
+    std::string tile;   // the picture file, removed with the scene
     bool ok = false;
 
     Scene()
@@ -49,7 +51,7 @@ struct Scene {
         if (!device.Create(kDeviceOpenGL, kWidth, kHeight, 32, false, 0, false, false, false, &rect))
             return;
         device.SetLogicalSize(kWidth, kHeight);
-        const std::string tile = writeTile();
+        tile = writeTile();
         text = std::make_unique<CText2D>("Arial", 18);
         text->m_outline = true;
         text->m_outlineDx = text->m_outlineDy = 2;
@@ -68,6 +70,12 @@ struct Scene {
         }
         ok = true;
         saveShot();
+    }
+    ~Scene()
+    {
+        std::error_code ignored;
+        if (!tile.empty())
+            std::filesystem::remove(tile, ignored);
     }
 
     /// With TORBELLE_BENCH_SHOTS naming a folder, the scene's frame as "steady-scene.png" there.

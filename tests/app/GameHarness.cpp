@@ -15,6 +15,7 @@
 #include "media/CMediaLibrary.h"
 #include "media/PackageSettings.h"
 #include "presentation/SceneLookup.h"
+#include "settings/CInstanceRegistry.h"
 #include "settings/CUserOptions.h"
 #include "tests/tools/CabinetProcess.h"
 
@@ -84,6 +85,7 @@ bool GameHarness::build()
     m_varsFolder = m_folder + "/vars";
     fs::create_directories(m_varsFolder);
     ::setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);   // the instance registration
+    ::setenv("XDG_STATE_HOME", (m_folder + "/state").c_str(), 1);
     CClock::setManual(true);
     CEngine::get().setQuit(false);
 
@@ -93,7 +95,7 @@ bool GameHarness::build()
     start.shell.port = m_cabinet->port();
     start.windows = m_windows.get();
     start.reelThread = ReelThread::None;
-    m_game = gameStart(start);
+    m_game = gameStart(start).game;
     if (!m_game) {
         m_failure = "The game start failed: " + CEngine::get().getLastErrorLine();
         return false;
@@ -134,6 +136,8 @@ void GameHarness::tearDown()
     SetPackageName(nullptr);
     SetPackagePassword(nullptr);
     m_cabinet.reset();
+    CInstanceRegistry::get().setWindowSystem(nullptr);
+    CInstanceRegistry::get().releaseInstance();
     m_windows.reset();
     CClock::setManual(false);
     if (!m_folder.empty()) {

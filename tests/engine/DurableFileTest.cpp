@@ -43,10 +43,20 @@ TEST_F(DurableFileTest, ReplacesContentsAndLeavesNoTemporary)
     std::string bytes;
     ASSERT_TRUE(readWholeFile(path, bytes));
     EXPECT_EQ(bytes, std::string("new\0bytes", 9));
-    EXPECT_EQ(fileCount(), 1u);
+    ASSERT_TRUE(readWholeFile(previousCopyPath(path), bytes));
+    EXPECT_EQ(bytes, "old") << "the replaced contents stay as the last good copy";
+    EXPECT_EQ(fileCount(), 2u) << "the file and its last good copy, no temporary";
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
     EXPECT_FALSE(writeFileDurably((m_folder / "missing" / "x").string(), "x"));
     EXPECT_FALSE(readWholeFile((m_folder / "missing" / "x").string(), bytes));
+}
+
+TEST_F(DurableFileTest, TheFirstWriteHasNoLastGoodCopy)
+{
+    const std::string path = (m_folder / "Play.dat").string();
+    ASSERT_TRUE(writeFileDurably(path, "first"));
+    EXPECT_FALSE(fs::exists(previousCopyPath(path)));
+    EXPECT_EQ(fileCount(), 1u);
 }
 
 TEST_F(DurableFileTest, CreatingNeverWritesOverAFile)
@@ -100,7 +110,10 @@ TEST_F(DurableFileTest, TwoWritersAtOnceNeverTearTheFile)
     }
     EXPECT_EQ(failedWrites.load(), 0);
     EXPECT_EQ(tornReads.load(), 0) << "of " << reads.load() << " reads";
-    EXPECT_EQ(fileCount(), 1u) << "every temporary was renamed into place";
+    EXPECT_EQ(fileCount(), 2u) << "every temporary was renamed into place, beside the last good copy";
+    std::string previous;
+    ASSERT_TRUE(readWholeFile(previousCopyPath(path), previous));
+    EXPECT_TRUE(previous == contents[0] || previous == contents[1]);
 }
 
 TEST_F(DurableFileTest, KeepsAFileAsideUnderADatedNameWithoutReplacingAnything)

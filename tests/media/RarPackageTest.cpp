@@ -1,5 +1,4 @@
 // The RAR reader against the archiver's own archives, and the writer against the reader.
-#include "media/Blake2sp.h"
 #include "media/CRarWriter.h"
 #include "media/RarCrypto.h"
 #include "media/RarBytes.h"
@@ -336,7 +335,7 @@ TEST(RarCryptoTest, Blake2spMatchesReferenceValues)
         MediaBytes data(c.size);
         for (std::size_t i = 0; i < c.size; ++i)
             data[i] = static_cast<std::uint8_t>(i * 7 + 3);
-        const Blake2Digest digest = blake2sp(data.data(), data.size());
+        const std::array<std::uint8_t, 32> digest = blake2spOf(data.data(), data.size());
         std::string hex;
         for (std::uint8_t b : digest) {
             static const char* const kHex = "0123456789abcdef";
@@ -351,7 +350,7 @@ TEST_F(RarPackageTest, Blake2HashedMembersAreChecked)
 {
     // A stored member that carries a BLAKE2sp hash record instead of a CRC32.
     const std::string contents = "hashed with BLAKE2sp, not CRC32";
-    const Blake2Digest digest = blake2sp(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+    const std::array<std::uint8_t, 32> digest = blake2spOf(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
     std::string archive("Rar!\x1A\x07\x01\x00", 8);
     std::string main;
     putVint(main, 0);

@@ -33,3 +33,28 @@ TEST(ZipPackageTest, ReadsMembersOfPasswordZip)
     MediaBytes bytes;
     EXPECT_FALSE(ReadZipMember((folder / "none.zip").c_str(), "Start.wav", "zip secret", bytes));
 }
+
+TEST(ZipPackageTest, DamagedItemIsRefused)
+{
+    // A stored item with one byte of its data changed: the CRC check must catch it.
+    TempFolder folder;
+    const std::string contents = "a stored sound that is long enough to find: " + std::string(200, 's');
+    writeTestFile(folder / "in/Bell.wav", contents);
+    const std::string command = "cd '" + folder / "in" + "' && zip -q -0 '" + folder / "bell.zip" + "' Bell.wav";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    MediaBytes bytes;
+    ASSERT_TRUE(ReadZipMember((folder / "bell.zip").c_str(), "Bell.wav", nullptr, bytes));
+    EXPECT_EQ(textOf(bytes), contents);
+
+    std::FILE* zip = std::fopen((folder / "bell.zip").c_str(), "r+b");
+    ASSERT_NE(zip, nullptr);
+    std::string archive(4096, '\0');
+    archive.resize(std::fread(archive.data(), 1, archive.size(), zip));
+    const std::size_t at = archive.find("long enough");
+    ASSERT_NE(at, std::string::npos);
+    std::fseek(zip, static_cast<long>(at), SEEK_SET);
+    std::fputc('L', zip);
+    std::fclose(zip);
+    EXPECT_FALSE(ReadZipMember((folder / "bell.zip").c_str(), "Bell.wav", nullptr, bytes));
+    EXPECT_TRUE(bytes.empty());
+}

@@ -116,6 +116,23 @@ TEST_F(PayoutCyclesTest, FeatureDueDrawsNothingAtOrBelowFiveHundred)
     EXPECT_NE(m_machine.random().getState(), state);
 }
 
+TEST_F(PayoutCyclesTest, TheShareOfACycleDoneIsTruncatedAsADoubleAndFollowsTheLength)
+{
+    // Saved states may bring any length; the share is trunc(played / length * 100) in doubles,
+    // which for 29 of 100 is 28, clamped to 0..99.
+    struct Case { std::int32_t length; std::int32_t played; int percent; };
+    const Case cases[] = {
+        { 2000, 1999, 99 }, { 100, 29, 28 }, { 100, 57, 56 }, { 100, 100, 99 }, { 7, 3, 42 },
+        { 100, -5, 0 }, { 0, 10, 0 }, { 1 << 20, 1 << 19, 50 }, { 2000, 1000, 50 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.played << " of " << c.length);
+        cycle().length = c.length;
+        cycle().played = c.played;
+        EXPECT_EQ(cycles().cyclePercentDone(), c.percent);
+    }
+}
+
 TEST_F(PayoutCyclesTest, ReelWinsNeedFiftyPenceInTheBank)
 {
     cycle().reelBank = 49;
@@ -131,6 +148,31 @@ TEST_F(PayoutCyclesTest, ReelWinsNeedFiftyPenceInTheBank)
         due += cycles().reelWinDue(-1) ? 1 : 0;
     EXPECT_GT(due, 780);
     EXPECT_LT(due, 920);
+}
+
+TEST(PayoutCyclesJackpotTest, TheJackpotIsWeighedAgainstTheBankAsThePlayIsAtEveryStake)
+{
+    // The bank is budgeted in base-stake plays; the jackpot weighs jackpot x base / stake.
+    struct Case { int stake; int base; std::int32_t weighed; };
+    const Case cases[] = {
+        {  50,  50, 10000 }, { 100,  50, 10000 }, { 200,  50, 10000 },
+        {  50, 100, 20000 }, { 100, 100, 20000 }, { 200, 100, 20000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stake << "p over base " << c.base);
+        SimulatorOptions options;
+        options.baseStake = c.base;
+        CPlaySimulator machine(options);
+        machine.record().selectedStake = c.stake;
+        ASSERT_TRUE(machine.cycles().startOfPlay());
+        CycleRecord& cycle = machine.cycles().current();
+        EXPECT_TRUE(machine.cycles().reelWinDue(kRowJackpot)) << "a fresh cycle can give the jackpot";
+        EXPECT_TRUE(machine.cycles().canAfford(machine.context().jackpotValue(), kRowJackpot));
+        cycle.reelBank = c.weighed;
+        EXPECT_FALSE(machine.cycles().reelWinDue(kRowJackpot)) << "the bank must exceed the weighed jackpot";
+        cycle.reelBank = c.weighed + 1;
+        EXPECT_TRUE(machine.cycles().reelWinDue(kRowJackpot));
+    }
 }
 
 TEST_F(PayoutCyclesTest, JackpotNeedsOneLeftAndAQuarterOfTheBank)
@@ -266,11 +308,17 @@ TEST_F(PayoutCyclesTest, CarriesWhatIsLeftOrOverdrawnIntoTheNextCycle)
     }
 }
 
-TEST_F(PayoutCyclesTest, StartOfPlayCountsAndChargesTheSelectedStake)
+TEST_F(PayoutCyclesTest, APlayIsCountedAndChargedOnlyOnceTheShellTookItsStake)
 {
     m_machine.record().selectedStake = 200;
+    const float statistic = m_machine.settings().value("Game");
     EXPECT_TRUE(cycles().startOfPlay());
     EXPECT_EQ(m_machine.settings().price(0), 200);
+    EXPECT_EQ(meter("Total Game Plays"), 0) << "sent, but not yet taken";
+    EXPECT_EQ(meter("CashIn"), 0);
+    EXPECT_FLOAT_EQ(m_machine.settings().value("Game"), statistic);
+
+    cycles().playTaken();
     EXPECT_EQ(meter("Total Game Plays"), 1);
     EXPECT_EQ(meter("Game Plays", "Level0"), 1);
     EXPECT_EQ(meter("CashIn"), 200);

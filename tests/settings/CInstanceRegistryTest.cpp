@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,10 +42,36 @@ public:
         if (m_pid == 0) {
             if (program)
                 ::execl(program, program, "30", static_cast<char*>(nullptr));
-            for (int i = 0; i < 300; ++i)
-                ::usleep(100000);
-            ::_exit(0);
+            sleepThenExit();
         }
+    }
+    /// A copy of this program that takes the game's key and records window under it, as a
+    /// running instance does; back once it has.
+    static SleepingChild holdingTheKey(WindowHandle window)
+    {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        SleepingChild child(Holding{});
+        if (child.m_pid == 0) {
+            ::close(ready[0]);
+            CInstanceRegistry instance;
+            const bool refused = instance.checkInstance(kTorbelleInstanceKey);
+            instance.registerInstance(window);
+            const char answer = refused ? 'r' : 'k';
+            if (::write(ready[1], &answer, 1) != 1)
+                ::_exit(1);
+            sleepThenExit();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+        EXPECT_EQ(answer, 'k') << "the child took the key";
+        ::close(ready[0]);
+        return child;
+    }
+    SleepingChild(SleepingChild&& other) noexcept
+        : m_pid(std::exchange(other.m_pid, -1)), m_reaped(other.m_reaped)
+    {
     }
     ~SleepingChild()
     {
@@ -68,6 +97,15 @@ public:
     bool stillRunning() { return ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
 
 private:
+    struct Holding {};
+    explicit SleepingChild(Holding) { m_pid = ::fork(); }
+    [[noreturn]] static void sleepThenExit()
+    {
+        for (int i = 0; i < 300; ++i)
+            ::usleep(100000);
+        ::_exit(0);
+    }
+
     pid_t m_pid = -1;
     bool m_reaped = false;
 };
@@ -146,26 +184,74 @@ TEST_F(CInstanceRegistryTest, SecondLaunchBringsTheRunningWindowForward)
     EXPECT_EQ(value("ProcessId"), std::to_string(::getpid()));
 }
 
-TEST_F(CInstanceRegistryTest, CrashedInstanceOfThisProgramIsEndedAndCleared)
+TEST_F(CInstanceRegistryTest, CopiesStartedTogetherNeverBothPass)
 {
-    SleepingChild stale;   // a copy of this test program, as a hung instance would be
-    ASSERT_GT(stale.pid(), 0);
-    ASSERT_TRUE(CInstanceRegistry::runsThisProgram(stale.pid()));
-    leaveBehind(31337, stale.pid());
+    constexpr int kCopies = 6;
+    int go[2], answers[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(answers), 0);
+    std::vector<pid_t> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            char start = 0;
+            ::close(go[1]);
+            if (::read(go[0], &start, 1) != 0)   // every copy is let go at once, when the pipe closes
+                ::_exit(2);
+            CInstanceRegistry copy;
+            const char answer = copy.checkInstance(kTorbelleInstanceKey) ? 'r' : 'k';
+            if (::write(answers[1], &answer, 1) != 1)
+                ::_exit(1);
+            ::usleep(3000000);   // keeps what it took while the others decide
+            ::_exit(0);
+        }
+        copies.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::string said;
+    for (int i = 0; i < kCopies; ++i) {
+        char answer = 0;
+        ASSERT_EQ(::read(answers[0], &answer, 1), 1);
+        said += answer;
+    }
+    for (const pid_t pid : copies) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(std::count(said.begin(), said.end(), 'k'), 1) << said;
+    EXPECT_TRUE(fs::exists(CInstanceRegistry::lockPathFor(CKeyValueStore::defaultPath(), kTorbelleInstanceKey)));
+    EXPECT_FALSE(m_registry.checkInstance(kTorbelleInstanceKey)) << "their ends let go of the key";
+}
+
+TEST_F(CInstanceRegistryTest, HungInstanceOfThisProgramWithoutItsWindowIsEndedAndCleared)
+{
+    SleepingChild hung = SleepingChild::holdingTheKey(31337);   // a window that is gone
+    ASSERT_TRUE(CInstanceRegistry::runsThisProgram(hung.pid()));
 
     EXPECT_FALSE(m_registry.checkInstance(kTorbelleInstanceKey));
-    EXPECT_TRUE(stale.endedByKill());
+    EXPECT_TRUE(hung.endedByKill());
     EXPECT_FALSE(value("hWnd"));
     EXPECT_FALSE(value("ProcessId"));
     EXPECT_EQ(m_registry.getRememberedKey(), kTorbelleInstanceKey);
     EXPECT_TRUE(m_windows.m_moved.empty());
 }
 
+TEST_F(CInstanceRegistryTest, LeftoversOfAnEndedInstanceAreClearedAndNoProcessIsEnded)
+{
+    SleepingChild copy;   // a copy of this program that holds no key: not an instance
+    ASSERT_TRUE(CInstanceRegistry::runsThisProgram(copy.pid()));
+    leaveBehind(31337, copy.pid());
+
+    EXPECT_FALSE(m_registry.checkInstance(kTorbelleInstanceKey));
+    EXPECT_TRUE(copy.stillRunning());
+    EXPECT_FALSE(value("hWnd"));
+    EXPECT_FALSE(value("ProcessId"));
+}
+
 TEST_F(CInstanceRegistryTest, InstanceWhoseWindowsCannotBeSeenIsNeverEndedAndRefusesTheSecondLaunch)
 {
-    SleepingChild running;   // alive, perhaps with its window on another display
-    ASSERT_GT(running.pid(), 0);
-    leaveBehind(31337, running.pid());
+    SleepingChild running = SleepingChild::holdingTheKey(31337);   // its window perhaps on another display
     m_windows.m_canSee = false;
 
     EXPECT_TRUE(m_registry.checkInstance(kTorbelleInstanceKey));
@@ -182,15 +268,25 @@ TEST_F(CInstanceRegistryTest, InstanceWhoseWindowsCannotBeSeenIsNeverEndedAndRef
     EXPECT_FALSE(value("hWnd"));
 }
 
-TEST_F(CInstanceRegistryTest, RecordedProcessOfAnotherProgramIsLeftRunning)
+TEST_F(CInstanceRegistryTest, AWindowIdNowOfAnotherProgramIsNeverMovedAndItsProgramLeftRunning)
 {
     SleepingChild other("/bin/sleep");
     ASSERT_GT(other.pid(), 0);
     for (int i = 0; i < 200 && CInstanceRegistry::runsThisProgram(other.pid()); ++i)
         ::usleep(10000);   // until the child has swapped in its own program
-    leaveBehind(31337, other.pid());
+    m_windows.m_windows.insert(4242);   // the display gave the recorded id to that program
 
+    {   // An instance is starting (it holds the key) while the old record still names the other program.
+        SleepingChild starting = SleepingChild::holdingTheKey(0);
+        leaveBehind(4242, other.pid());
+        EXPECT_TRUE(m_registry.checkInstance(kTorbelleInstanceKey));
+        EXPECT_TRUE(m_windows.m_moved.empty());
+        EXPECT_TRUE(m_windows.m_focused.empty());
+    }
+    // The relaunch after a crash: nobody holds the key.
+    leaveBehind(4242, other.pid());
     EXPECT_FALSE(m_registry.checkInstance(kTorbelleInstanceKey));
+    EXPECT_TRUE(m_windows.m_moved.empty());
     EXPECT_TRUE(other.stillRunning());
     EXPECT_FALSE(value("hWnd"));
     EXPECT_FALSE(value("ProcessId"));

@@ -127,24 +127,26 @@ TEST_F(CSavedVariablesTest, ShortFileFillsOnlyWhatItCovers)
         written.registerWith(writer);
         return writer.toBytes();
     }();
-    struct Case { std::size_t fileBytes; std::size_t taken; };
+    struct Case { std::size_t fileBytes; std::size_t taken; bool whole; };
     const Case cases[] = {
-        {   0,   0 },
-        {  12,  12 },   // only the reel stops
-        {  13,  13 },   // one byte into the live cycle state
-        { 116, 116 },
-        { 231, 231 },
-        { 232, 232 },
-        { 300, 232 },   // a longer file: the extra bytes are ignored
+        {   0,   0, false },
+        {  12,  12, false },   // only the reel stops
+        {  13,  13, false },   // one byte into the live cycle state
+        { 116, 116, false },
+        { 231, 231, false },
+        { 232, 232, true  },
+        { 300, 232, true  },   // a longer file: the extra bytes are ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileBytes);
         std::string file = full.substr(0, std::min(c.fileBytes, full.size()));
         file.resize(c.fileBytes, '\x5a');
+        fs::remove(previousCopyPath(path()));   // no last good copy to fall back on
         ASSERT_TRUE(writeFileDurably(path(), file));
+        fs::remove(previousCopyPath(path()));
         m_blocks.fill(7);
         const std::string before = m_saved.toBytes();
-        ASSERT_TRUE(m_saved.loadSaved());
+        EXPECT_EQ(m_saved.loadSaved(), c.whole);
         const std::string after = m_saved.toBytes();
         EXPECT_EQ(after.substr(0, c.taken), full.substr(0, c.taken));
         EXPECT_EQ(after.substr(c.taken), before.substr(c.taken));

@@ -205,7 +205,8 @@ TEST_F(CUserOptionsTest, SaveWritesFileOptionsInTableOrder)
     // The lines that hold no option follow the options, so the operator's note is not lost.
     EXPECT_EQ(readIni(), "[a]=[1]\n[Window Coords]=[5,6]\n[b]=[]\n[added]=[x]\n// operator note\njunk\n");
     EXPECT_EQ(options().entryCount(), 0u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);   // no temporary left
+    // No temporary left: the file and the last good copy of what it held before.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 2);
 
     // Reading again after a save gives the same built-in values and the file as written.
     options().load();

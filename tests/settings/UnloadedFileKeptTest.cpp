@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -269,5 +271,80 @@ TEST_F(UnloadedFileKeptTest, FileThatDidNotLoadStaysRememberedWhileTheStoreLoads
         std::string keptBytes;
         ASSERT_TRUE(readWholeFile(kept[0].string(), keptBytes));
         EXPECT_EQ(keptBytes, c.bytes);
+    }
+}
+
+namespace {
+
+// A store that counts one step per run, and the steps a file image holds (-1: none it accepts).
+struct CountingStore {
+    const char* file;
+    std::function<void()> countOne;
+    std::function<int(const std::string&)> counted;
+};
+
+const CountingStore kCountingStores[] = {
+    { kJournalFileName,
+      [] { CJournal journal; journal.load(); journal.add("CashIn", 1); journal.save(); },
+      [](const std::string& bytes) {
+          CJournal journal;
+          return journal.loadFromBytes(bytes) == JournalLoadResult::Loaded ? journal.value("CashIn") : -1;
+      } },
+    { kGameSettingsFileName,
+      [] { CGameSettings settings; settings.load(); settings.add("Game", 1.0f); settings.save(); },
+      [](const std::string& bytes) {
+          CGameSettings settings;
+          return settings.loadFromBytes(bytes) ? static_cast<int>(settings.value("Game")) : -1;
+      } },
+    { kSaveFileName,
+      [] {
+          std::fill(std::begin(gSavedWords), std::end(gSavedWords), 0);
+          CSavedVariables saved;
+          saved.addBlock(gSavedWords, sizeof gSavedWords);
+          saved.loadSaved();
+          ++gSavedWords[0];
+          saved.saveSaved();
+      },
+      [](const std::string& bytes) {
+          std::int32_t first = -1;
+          if (bytes.size() == kGameSaveBytes)
+              std::memcpy(&first, bytes.data(), sizeof first);
+          return first;
+      } },
+};
+
+} // namespace
+
+TEST_F(UnloadedFileKeptTest, AFileThatDoesNotLoadFallsBackOnItsLastGoodCopyWhichItNeverReplaces)
+{
+    for (const CountingStore& store : kCountingStores) {
+        SCOPED_TRACE(store.file);
+        clear();
+        const std::string path = (m_folder / store.file).string();
+        const auto countedIn = [&](const std::string& file) {
+            std::string bytes;
+            return readWholeFile(file, bytes) ? store.counted(bytes) : -1;
+        };
+        store.countOne();
+        store.countOne();
+        ASSERT_EQ(countedIn(path), 2);
+        ASSERT_EQ(countedIn(previousCopyPath(path)), 1) << "the replaced file stays as the last good copy";
+
+        ASSERT_TRUE(writeFileDurably(path, "bad"));   // now the copy holds 2
+        fs::remove(m_folder / "output" / "error.txt");
+        store.countOne();
+        EXPECT_EQ(countedIn(path), 3) << "counted on from the last good copy";
+        EXPECT_EQ(countedIn(previousCopyPath(path)), 2) << "the file that did not load never became the copy";
+        ASSERT_EQ(keptFiles(store.file).size(), 1u);
+        std::string kept;
+        ASSERT_TRUE(readWholeFile(keptFiles(store.file)[0].string(), kept));
+        EXPECT_EQ(kept, "bad");
+        EXPECT_NE(logText().find(path + " did not load; using its last good copy " + previousCopyPath(path)),
+                  std::string::npos) << logText();
+
+        // A file gone between the steps of a save is no fresh start either.
+        fs::remove(path);
+        store.countOne();
+        EXPECT_EQ(countedIn(path), 3) << "counted on from the copy of 2";
     }
 }

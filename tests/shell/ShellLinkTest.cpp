@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,34 @@ TEST_F(ShellLinkTest, HandshakeSeesItsReplyWhateverSurroundsItInTheRead)
         EXPECT_LT(waited, std::chrono::milliseconds(4000)) << "the reply ends the wait, not the 5 s";
         EXPECT_EQ(link->values().gameVolume.load(), 80);
         EXPECT_EQ(link->send("freep", false), 500);
+    }
+}
+
+// The handshake's reply tells which play the shell holds open (a restarted game ends that one);
+// it never becomes the game's own open play, which only a stake's reply sets.
+TEST_F(ShellLinkTest, TheHandshakeReplyNamesTheShellsOpenPlay)
+{
+    struct Case { const char* reply; std::optional<std::int32_t> open; };
+    const Case cases[] = {
+        { "1/ini?credit=5&pId=11", 11 },
+        { "1/ini?credit=5&pId=-1", -1 },            // none open
+        { "1/ini?credit=5&pId=abc", -1 },           // no usable id: none
+        { "1/ini?credit=5", std::nullopt },         // a shell that does not say
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        LoopbackPeer peer;
+        auto link = connect(peer);
+        std::thread shell([&] {
+            if (peer.waitFor("\x02" "1/ini?ver=1.2\x03"))
+                peer.sendMessage(c.reply);
+        });
+        const std::int32_t before = link->values().playId.load();
+        const ShellHandshake handshake = link->initialise({ "ver=1.2" });
+        shell.join();
+        ASSERT_TRUE(handshake.replied);
+        EXPECT_EQ(link->openPlayAtHandshake(), c.open);
+        EXPECT_EQ(link->values().playId.load(), before);
     }
 }
 
@@ -264,6 +293,46 @@ TEST_F(ShellLinkTest, StartPlayNeedsSpendableMoneyAndARefusedStartEndsNothing)
     EXPECT_TRUE(link->requestFreePlay());
     EXPECT_TRUE(peer.waitFor("\x02" "3/freep\x03"));
     EXPECT_EQ(peer.received().find("endp?pId=3&win=500"), std::string::npos);
+}
+
+TEST_F(ShellLinkTest, AStakeReplyWithoutAValidPlayIdIsARefusalAndOnlyThatReplySetsTheId)
+{
+    struct Case { const char* reply; std::int32_t playId; };
+    const Case cases[] = {
+        { "pId=12",         12 },
+        { "pId=0",           0 },   // the built-in responder numbers its plays from 0
+        { "pId=abc",        -1 },
+        { "pId=",           -1 },
+        { "pId=2147483648", -1 },   // beyond 32 bits
+        { "pId=7x",         -1 },
+        { "pId=-1",         -1 },
+        { "spendable=50",   -1 },   // no play id at all
+    };
+    LoopbackPeer peer;
+    auto link = connect(peer);
+    peer.sendMessage("wallet?spendable=5000");
+    ASSERT_TRUE(eventually([&] { return link->values().spendable.load() == 5000; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::int32_t id = link->getNextRequestId();
+        ASSERT_TRUE(link->startPlay(50));
+        peer.sendMessage(std::to_string(id) + "/newp?" + c.reply);
+        ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+        EXPECT_EQ(link->values().playId.load(), c.playId);
+    }
+
+    // An unsolicited wallet message, or a late end reply, never moves the open play's id.
+    const std::int32_t id = link->getNextRequestId();
+    ASSERT_TRUE(link->startPlay(50));
+    peer.sendMessage(std::to_string(id) + "/newp?pId=40");
+    ASSERT_TRUE(eventually([&] { return link->isPlayStartAcknowledged(); }));
+    peer.sendMessage("/wallet?pId=41&credit=321");
+    peer.sendMessage("99/endp?pId=39&credit=322");
+    ASSERT_TRUE(eventually([&] { return link->values().credit.load() == 322; }));
+    EXPECT_EQ(link->values().playId.load(), 40);
+    link->addWin(100);
+    EXPECT_TRUE(link->endPlay());
+    EXPECT_TRUE(peer.waitFor("endp?pId=40&win=100\x03"));
 }
 
 TEST_F(ShellLinkTest, OnlyTheLastStartsOwnReplyAcknowledgesIt)

@@ -139,7 +139,7 @@ TEST(ShellMessagesTest, ReplyIdAcknowledgesPendingRequestAfterItsFields)
     ShellState state(16, 16);
     int acks = 0;
     std::int32_t playIdSeenByAck = 0;
-    state.pending.add(7, [&](int a) { acks += a; playIdSeenByAck = state.values.playId; });
+    state.pending.add(7, [&](int a) { acks += a; playIdSeenByAck = state.messagePlayId; });
     state.pending.add(8, [&](int a) { acks += 10 * a; });
 
     const ShellMessageResult r = handle(state, "  7/ newp?pId=42&spendable=950");

@@ -207,6 +207,33 @@ TEST(TorbelleCabinetTest, SessionRepliesCarryTheConfigurationAndTheMoney)
     EXPECT_TRUE(session.handle("").empty());
 }
 
+// A game cut off in the middle of a play connects again (a new session over the same wallet):
+// the handshake names the open play, its end is taken once, and a second end or an id never
+// issued is still refused.
+TEST(TorbelleCabinetTest, APlayOpenedBeforeAReconnectEndsOnceAfterIt)
+{
+    CabinetConfig config;
+    CCabinetWallet wallet;
+    wallet.insertCoin(500);
+    {
+        CCabinetSession before(config, wallet);
+        EXPECT_NE(before.handle("1/ini?ver=1.2").at(0).find("pId=-1"), std::string::npos);
+        EXPECT_NE(before.handle("2/newp?spend=100").at(0).find("pId=1"), std::string::npos);
+    }
+    CCabinetSession after(config, wallet);
+    const std::string ini = after.handle("1/ini?ver=1.2").at(0);
+    EXPECT_NE(ini.find("pId=1"), std::string::npos) << ini;
+    const std::string ended = after.handle("1000/endp?pId=1&win=300").at(0);
+    EXPECT_EQ(ended.find("reason="), std::string::npos) << ended;
+    EXPECT_EQ(wallet.figures().bank, 300);
+    for (const char* again : { "1001/endp?pId=1&win=300", "1002/endp?pId=9&win=300" }) {
+        SCOPED_TRACE(again);
+        EXPECT_NE(after.handle(again).at(0).find("reason="), std::string::npos);
+    }
+    EXPECT_EQ(wallet.figures().bank, 300);
+    EXPECT_NE(after.handle("1003/ini?ver=1.2").at(0).find("pId=-1"), std::string::npos);
+}
+
 TEST(TorbelleCabinetTest, IndependentClientPlaysAndWalletAndLedgerAgree)
 {
     const fs::path folder = tempFolder("cabinet-session");
@@ -281,8 +308,12 @@ TEST(TorbelleCabinetTest, ScriptCommandsAnswerWithJson)
         { "lamps",        "{\"lamps\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}" },
         { "term",         "{\"error\": \"no game connected\"}" },
         { "coin 1 \"2\"",  "{\"error\": \"too many words: coin 1 \\\"2\\\"\"}" },
+        // A control byte is escaped and a byte that is not UTF-8 becomes U+FFFD: still valid JSON.
+        { "coin 12\x01\xff", "{\"error\": \"coin needs a positive amount in pence: 12\\u0001\xEF\xBF\xBD\"}" },
         { "wallet 3",     "{\"error\": \"wallet takes no argument\"}" },
         { "dance",        "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3",      "{\"error\": \"unknown command: dance\"}" },
+        { "dance 3 4",    "{\"error\": \"unknown command: dance\"}" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

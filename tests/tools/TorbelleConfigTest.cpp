@@ -134,7 +134,7 @@ TEST_F(TorbelleConfigTest, RefusesBadRequestsAndLeavesFileAlone)
         {"set " + m_copy.string() + " 2=9", 1, "option 2 (screen size) takes 0 to 8"},
         {"show " + notProgram.string(), 1, "no Torbelle option block"},
         {"show " + (m_folder / "missing").string(), 1, "cannot read"},
-        {"frobnicate", 2, "Usage"},
+        {"frobnicate", 2, "unknown command frobnicate"},
         {"--help", 0, "Usage"},
     };
     const std::string before = fileBytes(m_copy);

@@ -1,5 +1,7 @@
 // torbelle-sim end to end: its JSON report and trace are valid, agree with each other and with
 // the variables it leaves behind.
+#include "ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -166,4 +168,31 @@ TEST_F(TorbelleSimTest, ExplainsItselfAndRefusesBadOptions)
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.output.find("torbelle-sim:"), std::string::npos) << result.output;
     }
+}
+
+TEST_F(TorbelleSimTest, TemporaryVariablesAreRemovedEvenOnCtrlCAndMissingParentsRefused)
+{
+    // Without --vars the run's files go to a temporary folder that is gone when the run ends.
+    const std::string tmp = m_folder + "/tmp";
+    std::filesystem::create_directories(tmp);
+    const CommandOutput scratch = runCommand("TMPDIR=" + quoted(tmp) + " " + quoted(kSim) + " --plays 100 --no-progress 2>&1");
+    EXPECT_EQ(scratch.status, 0) << scratch.output;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a folder is left in the temporary folder";
+    EXPECT_EQ(scratch.output.find("Variables "), std::string::npos) << "names a folder that is gone";
+
+    // Ctrl-C ends a long run as soon as the machines notice, and its folder goes with it.
+    const CommandOutput interrupted = runCommand("TMPDIR=" + quoted(tmp) + " timeout --preserve-status -s INT 0.5 " + quoted(kSim) +
+                                                 " --plays 2000000000 --no-progress 2>&1");
+    EXPECT_EQ(interrupted.status, 130) << interrupted.output;
+    EXPECT_NE(interrupted.output.find("interrupted after"), std::string::npos) << interrupted.output;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "an interrupted run left its folder";
+
+    // --vars makes its folder, but not the missing folders above it.
+    const SimRun made = run("--plays 100 --no-progress --vars " + m_folder + "/new");
+    EXPECT_EQ(made.status, 0) << made.output;
+    EXPECT_NE(made.output.find("Variables       " + m_folder + "/new"), std::string::npos) << made.output;
+    const SimRun refused = run("--plays 100 --no-progress --vars " + m_folder + "/a/b/c");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("the folder " + m_folder + "/a/b does not exist"), std::string::npos) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/a"));
 }

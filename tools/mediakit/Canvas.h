@@ -22,6 +22,8 @@ inline constexpr Rgb kCream{1.00, 0.96, 0.85};
 inline constexpr Rgb kBlack{0.02, 0.02, 0.02};
 inline constexpr Rgb kGreen{0.10, 0.75, 0.25};
 inline constexpr Rgb kSilver{0.80, 0.82, 0.86};
+/// A reel face's shade at its upper edge; it lightens to cream at its lower edge.
+inline constexpr Rgb kReelFaceTop{0.93, 0.90, 0.82};
 } // namespace Palette
 
 /// One ARGB picture being drawn.

@@ -112,6 +112,19 @@ void drawRing(cairo_t* cr, const Segment* segments, std::size_t count, int ring,
     }
 }
 
+struct BoardTitle {
+    const char* text;
+    double y, size;
+    Rgb ink, edge;
+    double outline;
+};
+constexpr double kBoardTitleX = 840, kBoardTitleWidth = 280;   // clear of x 980, where the glass's frame begins
+constexpr std::array<BoardTitle, 3> kBoardTitles{{
+    { "TORBELLE",    230, 58, kGold,  kDeepRed, 3 },
+    { "BONUS",       295, 50, kGold,  kDeepRed, 3 },
+    { "PRESS START", 370, 30, kCream, kBlack,   2 },
+}};
+
 void drawBoard(cairo_t* cr, int litFrame, double intro)
 {
     setColour(cr, kNight);
@@ -136,9 +149,9 @@ void drawBoard(cairo_t* cr, int litFrame, double intro)
     drawLabel(cr, segmentText(kCentre.value), kCentre.x, kCentre.y, 24, litFrame == kCentre.frame ? kDeepRed : kGold,
               kBlack, 1.5);
     cairo_restore(cr);
-    drawLabel(cr, "TORBELLE", 850, 230, 58, kGold, kDeepRed, 3);
-    drawLabel(cr, "BONUS", 850, 295, 50, kGold, kDeepRed, 3);
-    drawLabel(cr, "PRESS START", 850, 370, 30, kCream, kBlack, 2);
+    // The titles fill the space between the board's outer ring and the top glass's frame.
+    for (const auto& [text, y, size, ink, edge, outline] : kBoardTitles)
+        drawLabel(cr, text, kBoardTitleX, y, fittedSize(cr, text, size, kBoardTitleWidth), ink, edge, outline);
 }
 
 // A title card clip: text zooming in over rays, for the feature entries and the win clips.

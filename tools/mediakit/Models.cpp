@@ -106,13 +106,32 @@ std::string meshText(const std::vector<std::string>& textures, const std::vector
     return out;
 }
 
-// A strip of symbols smeared along the direction of spin.
+/// One pass of a running mean over 2 * reach + 1 rows, the strip wrapping round as the reel does.
+void smearRows(const unsigned char* in, unsigned char* out, int width, int height, int stride, int reach)
+{
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (int k = -reach; k <= reach; ++k)
+                sum += in[((k + height) % height) * stride + x * 4 + c];
+            for (int y = 0; y < height; ++y) {
+                out[y * stride + x * 4 + c] = static_cast<unsigned char>(sum / (2 * reach + 1));
+                sum += in[((y + reach + 1) % height) * stride + x * 4 + c] - in[((y - reach + height) % height) * stride + x * 4 + c];
+            }
+        }
+}
+
+// A strip of symbols smeared along the direction of spin. Its ground is the mean shade of a
+// reel face, which a spinning reel shows at every height, so that a reel coming to rest keeps
+// its brightness; three passes of a running mean smear each symbol with soft ends, as motion
+// does, where one pass leaves hard edges.
 void makeBlurTexture(Kit& kit)
 {
     constexpr int kWidth = 128, kHeight = 1024;
     Canvas sharp(kWidth, kHeight);
     cairo_t* cr = sharp.cr();
-    setColour(cr, Palette::kCream);
+    setColour(cr, Rgb{(Palette::kReelFaceTop.r + Palette::kCream.r) / 2, (Palette::kReelFaceTop.g + Palette::kCream.g) / 2,
+                      (Palette::kReelFaceTop.b + Palette::kCream.b) / 2});
     cairo_paint(cr);
     constexpr SymbolArt kOrder[8] = {SymbolArt::Cherry, SymbolArt::Red7, SymbolArt::SingleBar, SymbolArt::Blue7,
                                      SymbolArt::DoubleBar, SymbolArt::Jackpot, SymbolArt::TrebleBar, SymbolArt::Coin1};
@@ -121,19 +140,12 @@ void makeBlurTexture(Kit& kit)
     cairo_surface_flush(sharp.surface());
     Canvas blurred(kWidth, kHeight);
     const int stride = cairo_image_surface_get_stride(sharp.surface());
-    const unsigned char* in = cairo_image_surface_get_data(sharp.surface());
-    unsigned char* out = cairo_image_surface_get_data(blurred.surface());
-    constexpr int kSmear = 40;
-    for (int x = 0; x < kWidth; ++x)
-        for (int c = 0; c < 4; ++c) {
-            int sum = 0;
-            for (int k = -kSmear; k <= kSmear; ++k)
-                sum += in[((k + kHeight) % kHeight) * stride + x * 4 + c];
-            for (int y = 0; y < kHeight; ++y) {
-                out[y * stride + x * 4 + c] = static_cast<unsigned char>(sum / (2 * kSmear + 1));
-                sum += in[((y + kSmear + 1) % kHeight) * stride + x * 4 + c] - in[((y - kSmear + kHeight) % kHeight) * stride + x * 4 + c];
-            }
-        }
+    unsigned char* first = cairo_image_surface_get_data(sharp.surface());
+    unsigned char* second = cairo_image_surface_get_data(blurred.surface());
+    constexpr int kReach = 24;   // three passes reach as far as one pass of 40 did
+    smearRows(first, second, kWidth, kHeight, stride, kReach);
+    smearRows(second, first, kWidth, kHeight, stride, kReach);
+    smearRows(first, second, kWidth, kHeight, stride, kReach);
     cairo_surface_mark_dirty(blurred.surface());
     kit.savePicture("blurr reel.png", blurred);
 }

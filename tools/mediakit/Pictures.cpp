@@ -340,7 +340,7 @@ void makeReelTextures(Kit& kit)
         Canvas canvas(256, 256);
         cairo_t* cr = canvas.cr();
         cairo_rectangle(cr, 0, 0, 256, 256);
-        fillVerticalGradient(cr, 0, 256, Rgb{0.93, 0.9, 0.82}, kCream);
+        fillVerticalGradient(cr, 0, 256, kReelFaceTop, kCream);
         cairo_new_path(cr);
         drawSymbol(cr, symbolArtOf(static_cast<int>(symbol.id)), 128, 128, 200);
         kit.savePicture(symbol.reelTexture, canvas);

@@ -58,6 +58,14 @@ void addCoinSpins(Kit& kit)
             // The £2 spin is stored turned, so the turned path of the texture pack is used.
             kit.addPackEntry(entry, std::move(canvas), pounds == 2);
         }
+    // Rovi Diraz's coins at rest that carry £4 to £40, turned as the £2 spin is.
+    for (int face = 0; face < 19; ++face) {
+        auto canvas = std::make_unique<Canvas>(96, 96);
+        drawCoin(canvas->cr(), ("\xC2\xA3" + std::to_string(2 * (face + 2))).c_str(), 48, 48, 44, 1.0, true);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "COIN FACE_%05d.tga", face);
+        kit.addPackEntry(entry, std::move(canvas), true);
+    }
 }
 
 void addBlasts(Kit& kit)
@@ -215,13 +223,19 @@ void addTexts(Kit& kit)
     kit.addPackEntry("Take_It.tga", textPlate("TAKE IT", 260, 96, kGreen, kCream, 48));
     kit.addPackEntry("Leave_It.tga", textPlate("LEAVE IT", 260, 96, kRed, kCream, 48));
     kit.addPackEntry("TryAgain.tga", bareText("TRY AGAIN", 520, 120, kCream, 80));
-    kit.addPackEntry("WellDone.tga", bareText("WELL DONE!", 560, 120, kGold, 84));
+    // Narrower than the gap between Dode Vudu's tiles at 3 and 9 o'clock, at its full size.
+    kit.addPackEntry("WellDone.tga", bareText("WELL DONE!", 320, 90, kGold, 84));
     kit.addPackEntry("GetReady.tga", bareText("GET READY", 540, 120, kGold, 84));
-    kit.addPackEntry("exchange.tga", textPlate("EXCHANGE", 300, 80, Rgb{0.7, 0.2, 0.9}, kGold, 44));
+    // Large enough to read at the 0.18 of its size it rests at beside the win plan.
+    kit.addPackEntry("exchange.tga", textPlate("EXCHANGE", 600, 160, Rgb{0.7, 0.2, 0.9}, kGold, 88));
     auto equals = std::make_unique<Canvas>(260, 100);
     drawCoin(equals->cr(), "", 50, 50, 42, 1.0, true);
     drawLabel(equals->cr(), "= \xC2\xA3" "2", 170, 50, 54, kGold, kDeepRed, 3);
     kit.addPackEntry("Coin_equals_TwoPound.tga", std::move(equals));
+    auto face = std::make_unique<Canvas>(260, 100);
+    drawCoin(face->cr(), "", 50, 50, 42, 1.0, true);
+    drawLabel(face->cr(), "= FACE", 175, 50, fittedSize(face->cr(), "= FACE", 54, 160), kGold, kDeepRed, 3);
+    kit.addPackEntry("Coin_equals_Face.tga", std::move(face));
 }
 
 } // namespace

@@ -6,14 +6,19 @@
 #include "tools/mediakit/Pictures.h"
 #include "tools/mediakit/Sounds.h"
 #include "tools/mediakit/Sprites.h"
+#include "tools/common/TemporaryFolder.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +33,9 @@ constexpr const char* kUsage =
     "                            (alone: make the kit in a temporary folder just for the sheet)\n"
     "  --ffmpeg PROGRAM          the ffmpeg program to encode clips with (default: ffmpeg)\n"
     "  --font FILE.ttf           the bold font to rename (default: Liberation Serif Bold)\n"
-    "  --no-clips                skip the clips (quicker, for reviewing pictures)\n";
+    "  --no-clips                skip the clips (quicker, for reviewing pictures)\n"
+    "  --help                    show this text\n"
+    "  --version                 show the program's name and version\n";
 
 struct Options {
     std::string folder;
@@ -38,33 +45,6 @@ struct Options {
     std::string font = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
     bool clips = true;
 };
-
-bool parse(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        if (arg == "--contact-sheet") {
-            if (!value(options.contactSheet)) return false;
-        } else if (arg == "--ffmpeg") {
-            if (!value(options.ffmpeg)) return false;
-        } else if (arg == "--font") {
-            if (!value(options.font)) return false;
-        } else if (arg == "--no-clips") {
-            options.clips = false;
-        } else if (!arg.empty() && arg[0] != '-' && options.folder.empty()) {
-            options.folder = arg;
-        } else {
-            return false;
-        }
-    }
-    return !options.folder.empty() || !options.contactSheet.empty();
-}
 
 // Makes the whole kit into options.folder; the number of failures.
 int makeKit(const Options& options)
@@ -90,28 +70,36 @@ int makeKit(const Options& options)
 
 int main(int argc, char** argv)
 {
+    ToolCommandLine line("mediakit", kUsage);
     Options options;
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (!parse(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const bool scratch = options.folder.empty();
-    if (scratch)
-        options.folder = (std::filesystem::temp_directory_path() / ("mediakit-" + std::to_string(::getpid()))).string();
+    bool noClips = false;
+    std::vector<std::string> folders;
+    line.value("--contact-sheet", options.contactSheet);
+    line.value("--ffmpeg", options.ffmpeg);
+    line.value("--font", options.font);
+    line.flag("--no-clips", noClips);
+    line.words(folders);
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    if (folders.size() > 1)
+        return line.usageError("more than one OUTDIR given");
+    if (folders.empty() && options.contactSheet.empty())
+        return line.usageError("no OUTDIR given");
+    options.clips = !noClips;
+    std::optional<TemporaryFolder> scratch;   // the kit made just for the sheet
+    if (folders.empty())
+        scratch.emplace("mediakit");
+    options.folder = scratch ? scratch->path() : folders.front();
     std::error_code error;
-    std::filesystem::create_directories(options.folder, error);
-    if (error) {
-        std::fprintf(stderr, "mediakit: cannot create %s: %s\n", options.folder.c_str(), error.message().c_str());
+    if (!options.folder.empty())
+        std::filesystem::create_directories(options.folder, error);
+    if (options.folder.empty() || error) {
+        std::fprintf(stderr, "mediakit: cannot create %s: %s\n", scratch ? "a temporary folder" : options.folder.c_str(),
+                     error ? error.message().c_str() : std::strerror(errno));
         return 1;
     }
 
     const int failures = makeKit(options);
-    if (scratch)
-        std::filesystem::remove_all(options.folder, error);
     // With every picture gone, drop cairo's and fontconfig's caches, so that a leak checker sees
     // only what the kit itself would leak.
     cairo_debug_reset_static_data();

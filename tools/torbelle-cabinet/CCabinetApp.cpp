@@ -2,11 +2,13 @@
 #include "CCabinetApp.h"
 
 #include "engine/CClock.h"
-#include "engine/Money.h"
 #include "shell/ShellFraming.h"
+#include "tools/common/ToolJson.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace {
 constexpr int kPollMs = 20;
 
 std::atomic<bool> g_signalled{false};
+std::atomic<bool> g_resized{false};
 termios g_savedTerminal{};
 
 void onSignal(int)
@@ -30,20 +33,48 @@ void onSignal(int)
     g_signalled = true;
 }
 
-std::string jsonError(const std::string& text)
+void onResize(int)
 {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (static_cast<unsigned char>(c) < 0x20)
-            continue;
-        escaped += c;
-    }
-    return "{\"error\": \"" + escaped + "\"}";
+    g_resized = true;
 }
 
-const char* const kOk = "{\"ok\": true}";
+// The text may hold what a script sent: control bytes are escaped and bytes that are not
+// UTF-8 become U+FFFD, so the answer is always one line of valid JSON.
+std::string jsonError(const std::string& text)
+{
+    return jsonLine({ { "error", text } });
+}
+
+const std::string kOk = jsonLine({ { "ok", true } });
+
+// The script's commands and what each takes after it.
+enum class CommandArgument { None, Line, Pence };
+
+struct CommandInfo {
+    const char* verb;
+    CommandArgument argument;
+};
+
+constexpr std::array<CommandInfo, 10> kCommands{{
+    { "coin",    CommandArgument::Pence },
+    { "press",   CommandArgument::Line },
+    { "release", CommandArgument::Line },
+    { "tap",     CommandArgument::Line },
+    { "lamps",   CommandArgument::None },
+    { "wallet",  CommandArgument::None },
+    { "collect", CommandArgument::None },
+    { "refund",  CommandArgument::None },
+    { "term",    CommandArgument::None },
+    { "quit",    CommandArgument::None },
+}};
+
+const CommandInfo* commandInfo(const std::string& verb)
+{
+    for (const CommandInfo& c : kCommands)
+        if (verb == c.verb)
+            return &c;
+    return nullptr;
+}
 
 bool parseLine(const std::string& text, int& line)
 {
@@ -55,11 +86,6 @@ bool parseLine(const std::string& text, int& line)
     return true;
 }
 
-// Names of the input lines 0 to 7 in the live view.
-constexpr const char* kLineNames[8] = {
-    "Exit", "Cancel/Collect", "Transfer/Exchange", "Hold 1", "Hold 2", "Bet Up/Hold 3", "(unused)", "Start/Gamble",
-};
-
 } // namespace
 
 CCabinetApp::CCabinetApp(CabinetOptions options)
@@ -68,10 +94,15 @@ CCabinetApp::CCabinetApp(CabinetOptions options)
     , m_session(m_options.config, m_wallet)
     , m_autoplayer(m_options.autoplaySeed, m_options.walkUpMs)
 {
+    m_wallet.setListener([this](const LedgerLine& line) {
+        m_events.addMoney(line);
+        m_dirty = true;
+    });
 }
 
 CCabinetApp::~CCabinetApp()
 {
+    m_view.close();
     leaveRawTerminal();
     if (m_game >= 0)
         ::close(m_game);
@@ -104,16 +135,16 @@ bool CCabinetApp::open(std::string& error)
 int CCabinetApp::run()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // Set before the view opens, so that ncurses keeps these rather than installing its own.
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    if (m_options.input == CabinetInput::Keys && ::isatty(STDIN_FILENO))
-        enterRawTerminal();
-    else if (m_options.input == CabinetInput::Keys)
-        m_options.input = CabinetInput::None;   // no terminal: serve without keys
+    std::signal(SIGHUP, onSignal);
+    std::signal(SIGWINCH, onResize);
+    openTerminal();
     if (m_options.input == CabinetInput::Script && m_options.config.port == 0) {
-        std::printf("{\"listening\": %d}\n", m_port);
+        std::printf("%s\n", jsonLine({ { "listening", m_port } }).c_str());
         std::fflush(stdout);
-    } else if (m_options.input == CabinetInput::None) {
+    } else if (m_options.input != CabinetInput::Script && !m_view.isOpen()) {
         std::fprintf(stderr, "torbelle-cabinet: listening on 127.0.0.1:%d\n", m_port);
     }
 
@@ -141,14 +172,32 @@ int CCabinetApp::run()
         releaseDue(nowMs);
         if (m_options.autoplay)
             autoplay(nowMs);
-        if (m_rawTerminal && m_dirty)
+        if (g_resized.exchange(false)) {
+            m_view.resize();
+            m_dirty = true;
+        }
+        if (m_view.isOpen() && m_dirty)
             draw();
         // A finished script ends the run once its last held button is let go.
         if (m_options.input == CabinetInput::Script && !m_inputOpen && m_releases.empty())
             m_quit = true;
     }
+    m_view.close();
     leaveRawTerminal();
     return 0;
+}
+
+void CCabinetApp::openTerminal()
+{
+    if (m_options.input != CabinetInput::Keys)
+        return;
+    if (!::isatty(STDIN_FILENO)) {
+        m_options.input = CabinetInput::None;   // no terminal: serve without keys
+        return;
+    }
+    if (::isatty(STDOUT_FILENO) && m_view.open())
+        return;
+    enterRawTerminal();
 }
 
 void CCabinetApp::acceptGame()
@@ -158,6 +207,7 @@ void CCabinetApp::acceptGame()
         return;
     m_splitter = CShellRequestSplitter();
     m_session.note("* game connected");
+    m_events.add("game connected");
     m_dirty = true;
 }
 
@@ -166,6 +216,7 @@ void CCabinetApp::closeGame(const char* why)
     ::close(m_game);
     m_game = -1;
     m_session.note(std::string("* ") + why);
+    m_events.add(why);
     m_dirty = true;
 }
 
@@ -233,13 +284,15 @@ std::string CCabinetApp::command(const std::string& text)
     words >> verb >> argument >> extra;
     if (verb.empty())
         return "";
+    const CommandInfo* info = commandInfo(verb);
+    if (!info)
+        return jsonError("unknown command: " + verb);
     if (!extra.empty())
         return jsonError("too many words: " + text);
-    const bool needsLine = verb == "press" || verb == "release" || verb == "tap";
     int line = 0;
-    if (needsLine && !parseLine(argument, line))
+    if (info->argument == CommandArgument::Line && !parseLine(argument, line))
         return jsonError("line must be 0 to 15: " + argument);
-    if (!needsLine && verb != "coin" && !argument.empty())
+    if (info->argument == CommandArgument::None && !argument.empty())
         return jsonError(verb + " takes no argument");
 
     if (verb == "coin") {
@@ -269,13 +322,12 @@ std::string CCabinetApp::command(const std::string& text)
         if (m_game < 0)
             return jsonError("no game connected");
         sendToGame("/term");
+        m_events.add("term sent to the game");
         return kOk;
     }
-    if (verb == "quit") {
-        m_quit = true;
-        return kOk;
-    }
-    return jsonError("unknown command: " + verb);
+    assert(verb == "quit");   // the last of the commands
+    m_quit = true;
+    return kOk;
 }
 
 void CCabinetApp::press(int line)
@@ -350,20 +402,16 @@ void CCabinetApp::autoplay(std::uint32_t nowMs)
 std::string CCabinetApp::walletJson() const
 {
     const WalletFigures f = m_wallet.figures();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "{\"credit\": %d, \"bank\": %d, \"spendable\": %d, \"collectable\": %d, \"transferable\": %d, "
-                  "\"paying\": %d}",
-                  f.credit, f.bank, f.spendable, f.collectable, f.transferable, f.paying);
-    return text;
+    return jsonLine({ { "credit", f.credit }, { "bank", f.bank }, { "spendable", f.spendable },
+                      { "collectable", f.collectable }, { "transferable", f.transferable }, { "paying", f.paying } });
 }
 
 std::string CCabinetApp::lampsJson() const
 {
-    std::string json = "{\"lamps\": [";
+    Json lamps = Json::array();
     for (int i = 0; i < CCabinetSession::kLines; ++i)
-        json += (i ? ", " : "") + std::to_string(m_session.lamps()[i]);
-    return json + "]}";
+        lamps.push_back(m_session.lamps()[i]);
+    return jsonLine({ { "lamps", lamps } });
 }
 
 void CCabinetApp::readKeys()
@@ -390,6 +438,10 @@ void CCabinetApp::onKey(char key)
         command("collect");
     else if (key == 't')
         command("term");
+    else if (key == 'p') {
+        m_view.toggleLog();
+        m_dirty = true;
+    }
     else if (key == 'q' || key == 3)
         m_quit = true;
 }
@@ -397,35 +449,18 @@ void CCabinetApp::onKey(char key)
 void CCabinetApp::draw()
 {
     m_dirty = false;
-    const WalletFigures f = m_wallet.figures();
-    std::string screen = "\x1b[H\x1b[2J";
-    screen += "torbelle-cabinet on 127.0.0.1:" + std::to_string(m_port) + (m_game >= 0 ? "  game connected" : "  waiting for a game") +
-              (m_options.autoplay ? "  [autoplay]" : "") + "\n\n";
-    screen += "mode " + m_options.config.mode + "   credit " + formatMoney(f.credit) + "   bank " +
-              formatMoney(f.bank) + "   spendable " + formatMoney(f.spendable) + "\n";
-    screen += "collectable " + formatMoney(f.collectable) + "   transferable " + formatMoney(f.transferable) +
-              "   open play " + (m_wallet.openPlayId() > 0 ? std::to_string(m_wallet.openPlayId()) : "none") + "\n\n";
-    for (int line = 0; line < 8; ++line) {
-        const bool closed = (m_session.closedMask() >> line) & 1u;
-        char row[96];
-        std::snprintf(row, sizeof row, " [%d] %-18s lamp %d %s\n", line, kLineNames[line], m_session.lamps()[line],
-                      closed ? "(pressed)" : "");
-        screen += row;
-    }
-    screen += " lamps 8-15:";
-    for (int line = 8; line < CCabinetSession::kLines; ++line) {
-        screen += ' ';
-        screen += std::to_string(m_session.lamps()[line]);
-    }
-    screen += "\n\nkeys: 0-7 buttons  c coin 1.00  n note 10.00  x collect  t term  q quit\n\n";
-    for (const std::string& message : m_session.recent()) {
-        std::string shown;
-        for (char c : message)
-            shown += static_cast<unsigned char>(c) < 0x20 ? '.' : c;
-        screen += shown + "\n";
-    }
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
+    CabinetScreen screen;
+    screen.port = m_port;
+    screen.gameConnected = m_game >= 0;
+    screen.autoplay = m_options.autoplay;
+    screen.mode = m_options.config.mode;
+    screen.money = m_wallet.figures();
+    screen.openPlayId = m_wallet.openPlayId();
+    screen.lamps = m_session.lamps();
+    screen.closedMask = m_session.closedMask();
+    screen.events = &m_events.lines();
+    screen.protocol = &m_session.recent();
+    m_view.draw(screen);
 }
 
 void CCabinetApp::enterRawTerminal()

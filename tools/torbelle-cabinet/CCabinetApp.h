@@ -3,8 +3,10 @@
 #pragma once
 
 #include "CAutoplayer.h"
+#include "CCabinetEventLog.h"
 #include "CCabinetLedger.h"
 #include "CCabinetSession.h"
+#include "CCabinetView.h"
 #include "CCabinetWallet.h"
 #include "shell/ShellRequest.h"
 
@@ -32,7 +34,8 @@ public:
 
     /// Opens the ledger and the listening socket; false with a message on failure.
     bool open(std::string& error);
-    /// Serves until "quit", the quit key, the end of the script or a signal. Returns the exit code.
+    /// Serves until "quit", the quit key, the end of the script or a signal (the terminal is given
+    /// back as it was on each of them). Returns the exit code.
     int run();
     int port() const { return m_port; }
 
@@ -60,6 +63,9 @@ private:
     bool coin(std::int32_t pence);
     void releaseDue(std::uint32_t nowMs);
     void autoplay(std::uint32_t nowMs);
+    /// The keys' terminal: the live view when standard output is a terminal too, otherwise keys
+    /// alone; no terminal, no keys.
+    void openTerminal();
     void draw();
     std::string walletJson() const;
     std::string lampsJson() const;
@@ -79,6 +85,8 @@ private:
     std::string m_scriptPending;
     std::vector<Release> m_releases;
     CAutoplayer m_autoplayer;
+    CCabinetEventLog m_events;
+    CCabinetView m_view;
     bool m_dirty = true;
-    bool m_rawTerminal = false;
+    bool m_rawTerminal = false;   // keys without the view: the terminal's own modes changed
 };

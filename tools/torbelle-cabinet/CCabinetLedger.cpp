@@ -1,6 +1,8 @@
 // Appending the ledger's lines durably.
 #include "CCabinetLedger.h"
 
+#include "tools/common/ToolJson.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,19 +30,16 @@ void CCabinetLedger::record(const LedgerLine& entry)
 {
     if (m_fd < 0)
         return;
-    char play[32] = "";
+    Json fields = { { "event", entry.event }, { "amount", entry.amount } };
     if (entry.playId >= 0)
-        std::snprintf(play, sizeof play, ", \"pId\": %d", entry.playId);
-    std::string reason;
+        fields["pId"] = entry.playId;
     if (entry.reason)
-        reason = std::string(", \"reason\": \"") + entry.reason + "\"";   // the wallet's own texts, no quotes
-    char line[512];
-    const int n = std::snprintf(line, sizeof line,
-                                "{\"event\": \"%s\", \"amount\": %lld%s%s, \"credit\": %lld, \"bank\": %lld}\n",
-                                entry.event, static_cast<long long>(entry.amount), play, reason.c_str(),
-                                static_cast<long long>(entry.credit), static_cast<long long>(entry.bank));
+        fields["reason"] = entry.reason;
+    fields["credit"] = entry.credit;
+    fields["bank"] = entry.bank;
+    const std::string line = jsonLine(fields) + "\n";
     // One write per line with O_APPEND keeps lines whole; the sync makes the audit survive a crash.
-    if (n > 0 && n < static_cast<int>(sizeof line) && ::write(m_fd, line, static_cast<std::size_t>(n)) == n)
+    if (::write(m_fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
         ::fdatasync(m_fd);
     else
         std::fprintf(stderr, "torbelle-cabinet: ledger write failed: %s\n", std::strerror(errno));

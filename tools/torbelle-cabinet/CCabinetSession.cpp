@@ -12,7 +12,7 @@ CCabinetSession::CCabinetSession(const CabinetConfig& config, CCabinetWallet& wa
 
 void CCabinetSession::note(const std::string& text)
 {
-    m_recent.push_back(text.size() > 100 ? text.substr(0, 100) + "..." : text);
+    m_recent.push_back(text.size() > 300 ? text.substr(0, 300) + "..." : text);
     while (m_recent.size() > kRecentMessages)
         m_recent.pop_front();
 }
@@ -25,6 +25,8 @@ std::string CCabinetSession::reply(std::int32_t id, const std::string& command, 
     return body;
 }
 
+// The reply names the open play (-1 for none): a game that was cut off in the middle of a play
+// learns whether its stake was taken and whether its end already came.
 std::string CCabinetSession::initialisationReply(std::int32_t id) const
 {
     const std::string fields = "mId=" + std::to_string(m_config.firstRequestId) + "&currency=GBP&sap=" + m_config.sap +
@@ -32,7 +34,8 @@ std::string CCabinetSession::initialisationReply(std::int32_t id) const
                                "&rtp=" + std::to_string(m_config.rtp) + "&cursor=" + std::to_string(m_config.cursor) +
                                "&asounds=100&gsounds=" + std::to_string(m_config.gameVolume) +
                                "&crect=0,0,768,1360&rtm=0&border=1&show=1&ipm=1&closed=" +
-                               std::to_string(static_cast<std::int32_t>(m_closedMask));
+                               std::to_string(static_cast<std::int32_t>(m_closedMask)) +
+                               "&pId=" + std::to_string(m_wallet.openPlayId());
     return reply(id, "ini", fields);
 }
 
@@ -86,7 +89,10 @@ std::optional<std::int32_t> CCabinetSession::numberIn(const std::string& fields,
 // its reason text; no money moves.
 std::string CCabinetSession::startPlay(std::int32_t id, const std::string& fields)
 {
-    const WalletAnswer answer = m_wallet.takeStake(numberIn(fields, "spend").value_or(0));
+    const std::int32_t spend = numberIn(fields, "spend").value_or(0);
+    const bool refuse = m_config.refuseEvery > 0 && ++m_stakesAsked % m_config.refuseEvery == 0;
+    const WalletAnswer answer = refuse ? m_wallet.declineStake(spend, "the cabinet refuses this stake (--refuse-every)")
+                                       : m_wallet.takeStake(spend);
     std::string extra = "pId=" + std::to_string(answer.playId);
     if (!answer.accepted) {
         extra += std::string("&reason=") + answer.reason;

@@ -22,12 +22,13 @@ struct CabinetConfig {
     std::int32_t cursor = 0;
     std::int32_t firstRequestId = 1000;   // "mId": the id the game numbers from after the handshake
     std::int32_t freePlayCredit = 3000;
+    std::int32_t refuseEvery = 0;         // every Nth stake is refused although money covers it; 0: none
 };
 
 class CCabinetSession {
 public:
     static constexpr int kLines = 16;
-    static constexpr std::size_t kRecentMessages = 8;
+    static constexpr std::size_t kRecentMessages = 200;   // more than the tallest terminal shows
 
     CCabinetSession(const CabinetConfig& config, CCabinetWallet& wallet);
 
@@ -45,7 +46,7 @@ public:
     bool isStartLit() const { return m_lamps[7] != 0; }
     bool hasEnded() const { return m_ended; }
 
-    /// The last few messages both ways, for the live view ("> " to the game, "< " from it).
+    /// The last messages both ways, for the live view ("> " to the game, "< " from it).
     const std::deque<std::string>& recent() const { return m_recent; }
     void note(const std::string& text);
 
@@ -63,5 +64,6 @@ private:
     std::uint32_t m_closedMask = 0;
     std::array<std::int32_t, kLines> m_lamps{};
     std::deque<std::string> m_recent;
+    std::int64_t m_stakesAsked = 0;
     bool m_ended = false;
 };

@@ -29,6 +29,12 @@ WalletAnswer CCabinetWallet::takeStake(std::int32_t pence)
     return WalletAnswer{ true, playId, nullptr };
 }
 
+WalletAnswer CCabinetWallet::declineStake(std::int32_t pence, const char* reason)
+{
+    m_openPlayId = -1;
+    return refuse("stakeRefused", pence, -1, reason);
+}
+
 WalletAnswer CCabinetWallet::endPlay(std::optional<std::int32_t> playId, std::optional<std::int32_t> win)
 {
     const std::int64_t amount = win.value_or(0);
@@ -120,6 +126,9 @@ WalletAnswer CCabinetWallet::refuse(const char* event, std::int64_t amount, std:
 
 void CCabinetWallet::record(const char* event, std::int64_t amount, std::int32_t playId, const char* reason)
 {
+    const LedgerLine line{ event, amount, playId, reason, m_credit, m_bank };
     if (m_ledger)
-        m_ledger->record(LedgerLine{ event, amount, playId, reason, m_credit, m_bank });
+        m_ledger->record(line);
+    if (m_listener)
+        m_listener(line);
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class CCabinetLedger;
+struct LedgerLine;
 
 /// The figures a UK cabinet reports: coins in credit can only be played; winnings in bank can
 /// be played, collected or transferred into credit.
@@ -35,10 +38,16 @@ public:
 
     explicit CCabinetWallet(CCabinetLedger* ledger = nullptr) : m_ledger(ledger) {}
 
+    /// Hears every event as the ledger records it, with or without a ledger file (the live view).
+    void setListener(std::function<void(const LedgerLine&)> listener) { m_listener = std::move(listener); }
+
     bool insertCoin(std::int32_t pence);
     /// Takes the stake and opens a play; refused when spendable money does not cover it. Any
     /// play still open is left behind (abandoned): only the newest play may end.
     WalletAnswer takeStake(std::int32_t pence);
+    /// Refuses a stake whatever the money, as a cabinet whose wallet moved since its last report
+    /// does; nothing moves, and any open play is left behind as by any stake.
+    WalletAnswer declineStake(std::int32_t pence, const char* reason);
     /// Ends the open play and pays its win (0 included) into bank. Refused, paying nothing, for
     /// no play id, an id never issued, a play that is not open (ended already, or left behind by
     /// a later stake), no win amount, a negative win or a balance beyond 32 bits.
@@ -65,6 +74,7 @@ private:
     void record(const char* event, std::int64_t amount, std::int32_t playId = -1, const char* reason = nullptr);
 
     CCabinetLedger* m_ledger;
+    std::function<void(const LedgerLine&)> m_listener;
     std::int64_t m_credit = 0;
     std::int64_t m_bank = 0;
     std::int32_t m_nextPlayId = 1;

@@ -3,9 +3,11 @@
 #include "CCabinetApp.h"
 
 #include "shell/ShellFraming.h"
+#include "tools/common/ToolCommandLine.h"
 
+#include <climits>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +35,10 @@ Options:
   --walk-up S     seconds of attract, from the game's first lamp, before autoplay's first coin
                   (default 5)
   --ledger FILE   append one JSON line per money event to FILE
+  --refuse-every N  refuse every Nth stake although the money covers it (play id -1), as a
+                  cabinet whose wallet moved since its last report does (default 0: none)
   --help          show this text
+  --version       show the program's name and version
 
 Money (all in pence), as a UK cabinet keeps it:
   credit is the coins inserted, bank the winnings. Both can be played: spendable =
@@ -53,7 +58,16 @@ Plays: each accepted stake opens a play with the next play id; the win reported 
 Keys (in a terminal):
   0 Exit  1 Cancel/Collect  2 Transfer/Exchange  3 Hold 1  4 Hold 2  5 Bet Up/Hold 3
   6 (unused)  7 Start/Gamble   (each key holds its button for a quarter of a second)
-  c insert 1.00   n insert 10.00   x collect   t send term   q quit
+  c insert 1.00   n insert 10.00   x collect   t send term   p events or raw protocol
+  q (or Ctrl-C) quit
+
+Live view (when standard input and output are a terminal): the title, the money and the
+  open play at the top, the eight buttons with their lamps (off, lit, "invites" a press,
+  "acted" on it; 8-15 on one row), the log of money events and link changes (p shows the
+  raw messages instead), the keys at the bottom. It fits 80 x 24 and takes more rows for the
+  log and longer lines when there are; it uses the alternate screen and gives the terminal
+  back as it was on every way out. When standard output is not a terminal nothing is drawn
+  and the port goes to standard error; the keys still work while standard input is one.
 
 Autoplay (--autoplay): the player sees what a player at the cabinet sees, the button lamps
   and the money. It takes 0.4 to 0.8 s to think after each press and whenever the lamps
@@ -116,35 +130,6 @@ bool isStakesAndPrizes(std::string_view text)
     return false;
 }
 
-bool readInt(std::string_view text, std::int32_t& value)
-{
-    std::size_t used = 0;
-    return parseInt32(text, value, &used) && used == text.size();
-}
-
-// Takes "--name VALUE" or "--name=VALUE"; advances i past a separate value.
-bool takeValue(int argc, char** argv, int& i, std::string_view name, std::string& value)
-{
-    const std::string_view arg = argv[i];
-    if (arg == name) {
-        if (i + 1 >= argc)
-            return false;
-        value = argv[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    return false;
-}
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "torbelle-cabinet: %s (see --help)\n", message.c_str());
-    return 2;
-}
-
 // Text values go into the initialisation reply, so they must not break its framing.
 bool isFieldSafe(const std::string& text)
 {
@@ -157,59 +142,39 @@ int main(int argc, char** argv)
 {
     CabinetOptions options;
     CabinetConfig& config = options.config;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string value;
-        std::int32_t number = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (arg == "--script") {
-            options.input = CabinetInput::Script;
-        } else if (arg == "--autoplay") {
-            options.autoplay = true;
-        } else if (takeValue(argc, argv, i, "--seed", value)) {
-            if (!readInt(value, number) || number < 1)
-                return usageError("--seed needs a whole number of 1 or more");
-            options.autoplaySeed = static_cast<std::uint32_t>(number);
-        } else if (takeValue(argc, argv, i, "--walk-up", value)) {
-            if (!readInt(value, number) || number < 0 || number > 3600)
-                return usageError("--walk-up needs whole seconds from 0 to 3600");
-            options.walkUpMs = static_cast<std::uint32_t>(number) * 1000;
-        } else if (takeValue(argc, argv, i, "--port", value)) {
-            if (!readInt(value, number) || number < 0 || number > 65535)
-                return usageError("--port needs a port number from 0 to 65535 (0 picks a free one)");
-            config.port = number;
-        } else if (takeValue(argc, argv, i, "--rtp", value)) {
-            if (!readInt(value, config.rtp) || config.rtp < 0 || config.rtp > 100)
-                return usageError("--rtp needs a whole percentage from 0 to 100");
-        } else if (takeValue(argc, argv, i, "--gsounds", value)) {
-            if (!readInt(value, number) || number < 0 || number > 100)
-                return usageError("--gsounds needs 0 to 100");
-            config.gameVolume = number;
-        } else if (takeValue(argc, argv, i, "--cursor", value)) {
-            if (!readInt(value, config.cursor) || (config.cursor != 0 && config.cursor != 1))
-                return usageError("--cursor needs 1 (show the mouse cursor) or 0 (hide it)");
-        } else if (takeValue(argc, argv, i, "--mid", value)) {
-            if (!readInt(value, config.firstRequestId) || config.firstRequestId < 1)
-                return usageError("--mid needs a positive number");
-        } else if (takeValue(argc, argv, i, "--sap", value)) {
-            if (!isStakesAndPrizes(value))
-                return usageError("--sap needs STAKE:PRIZE or STAKE:PRIZE|STAKE:PRIZE, stakes 50, 100 or 200 and "
-                                  "prizes above 0, for example 50:7000|100:7000");
-            config.sap = value;
-        } else if (takeValue(argc, argv, i, "--mode", value)) {
-            config.mode = value;
-        } else if (takeValue(argc, argv, i, "--vars", value)) {
-            config.varsRoot = value;
-        } else if (takeValue(argc, argv, i, "--ledger", value)) {
-            options.ledgerPath = value;
-        } else {
-            return usageError("unknown argument " + std::string(arg));
-        }
-    }
+    ToolCommandLine line("torbelle-cabinet", kHelp);
+    bool script = false;
+    line.flag("--script", script);
+    line.flag("--autoplay", options.autoplay);
+    line.value("--seed", "a whole number of 1 or more", wholeNumberInto(options.autoplaySeed, 1, INT32_MAX));
+    line.value("--walk-up", "whole seconds from 0 to 3600", [&options](const std::string& text) {
+        const std::optional<long long> seconds = parseWholeNumber(text, 0, 3600);
+        if (seconds)
+            options.walkUpMs = static_cast<std::uint32_t>(*seconds) * 1000;
+        return seconds.has_value();
+    });
+    line.value("--port", "a port number from 0 to 65535 (0 picks a free one)", wholeNumberInto(config.port, 0, 65535));
+    line.value("--rtp", "a whole percentage from 0 to 100", wholeNumberInto(config.rtp, 0, 100));
+    line.value("--gsounds", "0 to 100", wholeNumberInto(config.gameVolume, 0, 100));
+    line.value("--cursor", "1 (show the mouse cursor) or 0 (hide it)", wholeNumberInto(config.cursor, 0, 1));
+    line.value("--mid", "a positive number", wholeNumberInto(config.firstRequestId, 1, INT32_MAX));
+    line.value("--sap", "STAKE:PRIZE or STAKE:PRIZE|STAKE:PRIZE, stakes 50, 100 or 200 and prizes above 0, for example "
+               "50:7000|100:7000", [&config](const std::string& text) {
+        if (!isStakesAndPrizes(text))
+            return false;
+        config.sap = text;
+        return true;
+    });
+    line.value("--mode", config.mode);
+    line.value("--vars", config.varsRoot);
+    line.value("--ledger", options.ledgerPath);
+    line.value("--refuse-every", "a whole number of 0 or more", wholeNumberInto(config.refuseEvery, 0, INT32_MAX));
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    if (script)
+        options.input = CabinetInput::Script;
     if (!isFieldSafe(config.mode) || !isFieldSafe(config.varsRoot))
-        return usageError("--mode and --vars may not contain '&' or control bytes STX/ETX");
+        return line.usageError("--mode and --vars may not contain '&' or control bytes STX/ETX");
 
     CCabinetApp app(options);
     std::string error;

@@ -2,6 +2,7 @@
 #include "engine/DurableFile.h"
 #include "settings/COptionBlock.h"
 #include "settings/CUserOptions.h"
+#include "tools/common/ToolCommandLine.h"
 #include "tools/torbelle-config/OptionMeanings.h"
 
 #include <cerrno>
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "  set FILE K=V... rewrite options of FILE in place, e.g. set torbelle 1=7 11=0\n"
     "  built-in        print the options this program itself carries, as the game reads them\n"
     "  --help          this text\n"
+    "  --version       show the program's name and version\n"
     "\n"
     "KEY and VALUE are decimal numbers without leading zeros. A VALUE is a byte 0 to 255, or\n"
     "several bytes separated by commas for a longer option, and must be one the game\n"
@@ -37,7 +39,6 @@ constexpr const char* kUsage =
     "option this build ships). Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
 int fail(const std::string& message)
 {
@@ -196,23 +197,30 @@ int showBuiltIn()
     return 0;
 }
 
+// Each command with the words it needs; a command given with others is a usage error.
+int runCommand(const ToolCommandLine& line, const std::vector<std::string>& words)
+{
+    if (words.empty())
+        return line.usageError("no command given");
+    const std::string& command = words[0];
+    if (command == "show")
+        return words.size() == 2 ? show(words[1]) : line.usageError("show needs one FILE");
+    if (command == "set")
+        return words.size() >= 3 ? set(words[1], std::vector<std::string>(words.begin() + 2, words.end()))
+                                 : line.usageError("set needs FILE and KEY=VALUE...");
+    if (command == "built-in")
+        return words.size() == 1 ? showBuiltIn() : line.usageError("built-in takes nothing more");
+    return line.usageError("unknown command " + command);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-    }
-    if (args.size() == 2 && args[0] == "show")
-        return show(args[1]);
-    if (args.size() >= 3 && args[0] == "set")
-        return set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-    if (args.size() == 1 && args[0] == "built-in")
-        return showBuiltIn();
-    std::fputs(kUsage, stderr);
-    return kUsageError;
+    ToolCommandLine line("torbelle-config", kUsage);
+    std::vector<std::string> words;
+    line.words(words);
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    return runCommand(line, words);
 }

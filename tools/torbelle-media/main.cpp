@@ -6,10 +6,11 @@
 #include "engine/CEngine.h"
 #include "media/PackageSettings.h"
 #include "media/PasswordFile.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,68 +34,62 @@ constexpr const char* kUsage =
     "  --package NAME    the default package (default \"data2.vmz\")\n"
     "  --password-file F read the package password from the first line of F\n"
     "  -h, --help        show this text\n"
+    "  --version         show the program's name and version\n"
     "\n"
     "Without --password-file the password is TORBELLE_PACKAGE_PASSWORD, else the game's built-in\n"
     "package password. It is never taken from the command line (where other users can see it).\n";
 
-int usageError(const char* message)
+// Each command with the words it needs; a command given with others is a usage error.
+int runCommand(const ToolCommandLine& line, const std::vector<std::string>& words, const std::string& password)
 {
-    std::fprintf(stderr, "torbelle-media: %s\n\n%s", message, kUsage);
-    return 2;
+    const std::string& command = words[0];
+    if (command == "info")
+        return words.size() == 2 ? (printMediaInfo(words[1].c_str(), password.c_str(), stdout) ? 0 : 1)
+                                 : line.usageError("info needs one FILE");
+    if (command == "frames") {
+        if (words.size() != 3)
+            return line.usageError("frames needs CLIP and DIR");
+        const int frames = dumpClipFrames(words[1].c_str(), password.c_str(), words[2].c_str());
+        if (frames < 0)
+            return 1;
+        std::printf("%d\n", frames);
+        return 0;
+    }
+    if (command == "play")
+        return words.size() == 2 ? (playMedia(words[1].c_str(), password.c_str()) ? 0 : 1) : line.usageError("play needs one FILE");
+    return line.usageError("unknown command " + command);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ToolCommandLine line("torbelle-media", kUsage);
     std::string package = "data2.vmz";
-    std::string password = defaultPackagePassword();
-    std::vector<const char*> words;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--password") == 0)
-            return usageError("the password is not taken from the command line: use --password-file F or "
-                              "TORBELLE_PACKAGE_PASSWORD");
-        const bool isPackage = std::strcmp(argv[i], "--package") == 0;
-        if (isPackage || std::strcmp(argv[i], "--password-file") == 0) {
-            if (i + 1 >= argc)
-                return usageError((std::string(argv[i]) + " needs a value").c_str());
-            std::string error;
-            if (isPackage) {
-                package = argv[++i];
-            } else if (!readPasswordFile(argv[++i], password, error)) {
-                std::fprintf(stderr, "torbelle-media: %s\n", error.c_str());
-                return 1;
-            }
-            continue;
-        }
-        if (argv[i][0] == '-' && argv[i][1] != '\0')
-            return usageError((std::string("unknown option ") + argv[i]).c_str());
-        words.push_back(argv[i]);
-    }
+    std::string passwordFile;
+    std::string passwordOnTheLine;
+    std::vector<std::string> words;
+    CLI::Option* const passwordGiven = line.value("--password", passwordOnTheLine);
+    line.value("--package", package);
+    line.value("--password-file", passwordFile);
+    line.words(words);
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    if (passwordGiven->count() > 0)
+        return line.usageError("the password is not taken from the command line: use --password-file F or "
+                               "TORBELLE_PACKAGE_PASSWORD");
     if (words.empty())
-        return usageError("no command given");
+        return line.usageError("no command given");
+    std::string password = defaultPackagePassword();
+    std::string error;
+    if (!passwordFile.empty() && !readPasswordFile(passwordFile, password, error)) {
+        std::fprintf(stderr, "torbelle-media: %s\n", error.c_str());
+        return 1;
+    }
 
     SetPackageName(package.c_str());
     SetPackagePassword(password.c_str());
     // Failures the libraries log go to a folder of the tool's own, not beside the media.
     CEngine::get().setPlatformVariablesPath((std::filesystem::temp_directory_path() / "torbelle-media").string());
-
-    const std::string command = words[0];
-    if (command == "info" && words.size() == 2)
-        return printMediaInfo(words[1], password.c_str(), stdout) ? 0 : 1;
-    if (command == "frames" && words.size() == 3) {
-        const int frames = dumpClipFrames(words[1], password.c_str(), words[2]);
-        if (frames < 0)
-            return 1;
-        std::printf("%d\n", frames);
-        return 0;
-    }
-    if (command == "play" && words.size() == 2)
-        return playMedia(words[1], password.c_str()) ? 0 : 1;
-    return usageError(("cannot understand \"" + command + "\" with " + std::to_string(words.size() - 1) +
-                       " argument(s)").c_str());
+    return runCommand(line, words, password);
 }

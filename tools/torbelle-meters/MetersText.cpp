@@ -4,7 +4,7 @@
 #include "engine/Money.h"
 #include "settings/CGameSettings.h"
 #include "settings/CSavedVariables.h"
-#include "tools/torbelle-meters/WesternText.h"
+#include "tools/common/WesternText.h"
 
 #include <array>
 

@@ -2,38 +2,27 @@
 #include "SimArguments.h"
 
 #include "rules/WinPlan.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
-bool parseInteger(const char* text, long long low, long long high, long long& out)
+std::function<bool(const std::string&)> stakeInto(int& into)
 {
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
+    return [&into](const std::string& text) {
+        const std::optional<long long> stake = parseWholeNumber(text, 0, 1000000);
+        if (!stake || stakeIndexOf(static_cast<int>(*stake)) < 0)
+            return false;
+        into = static_cast<int>(*stake);
+        return true;
+    };
 }
 
-bool parseReal(const char* text, double low, double high, double& out)
+std::function<bool(const std::string&)> pathInto(std::string& into)
 {
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !(value >= low && value <= high))
-        return false;
-    out = value;
-    return true;
+    return [&into](const std::string& text) {
+        into = text;
+        return !text.empty();
+    };
 }
 
 } // namespace
@@ -77,11 +66,14 @@ const char* simHelpText()
         "  --trace FILE      write one JSON line per play to FILE (with --threads, each line\n"
         "                    also names its machine)\n"
         "  --vars DIR        variables folder for the journal, game settings and saved\n"
-        "                    variables written at the end (default: a fresh temporary folder);\n"
-        "                    a folder that already holds any of them is refused\n"
+        "                    variables written at the end; DIR is made when missing, but\n"
+        "                    its parent folder must exist. A folder that already holds any\n"
+        "                    of the files is refused. Without --vars they go to a fresh\n"
+        "                    temporary folder, removed when the run ends\n"
         "  --replace         let --vars replace the files a folder already holds\n"
         "  --no-progress     no progress bar, even on a terminal\n"
         "  --help            this text\n"
+        "  --version         show the program's name and version\n"
         "\n"
         "Each trace line is one JSON object: {\"play\": N, \"stake\": N, \"stops\": [A, B, C],\n"
         "\"offer\": NAME or null, \"winIndex\": N or null, \"value\": N, \"kind\": \"reel\" | \"feature\"\n"
@@ -91,69 +83,37 @@ const char* simHelpText()
         "that order), the win plan row the line shows, the pence paid and how, and the trail.\n"
         "\n"
         "Money is in pence. The exit status is 1 when the journal disagrees with the money paid\n"
-        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option. The\n"
+        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option, 130 when\n"
+        "Ctrl-C or SIGTERM stopped the run (nothing is saved or reported then). The\n"
         "journal's meters are 32 bits and wrap as a cabinet's do: they are compared modulo 2^32,\n"
         "and the report names each meter that wrapped (\"metersWrapped\" in the JSON).\n";
 }
 
-std::optional<SimArguments> parseSimArguments(int argc, char** argv)
+std::optional<SimArguments> parseSimArguments(int argc, char** argv, int& exitStatus)
 {
     SimArguments args;
-    for (int i = 1; i < argc; ++i) {
-        const char* option = argv[i];
-        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        long long integer = 0;
-        double real = 0.0;
-        if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h")) {
-            args.help = true;
-        } else if (!std::strcmp(option, "--json")) {
-            args.json = true;
-        } else if (!std::strcmp(option, "--no-progress")) {
-            args.progress = false;
-        } else if (!std::strcmp(option, "--replace")) {
-            args.replace = true;
-        } else if (!std::strcmp(option, "--plays")) {
-            if (!parseInteger(value(), 1, 1000000000000LL, integer)) {
-                std::fprintf(stderr, "torbelle-sim: --plays needs a whole number of plays from 1 up\n");
-                return std::nullopt;
-            }
-            args.plays = integer;
-        } else if (!std::strcmp(option, "--rtp")) {
-            if (!parseReal(value(), 0.0, 100.0, real)) {
-                std::fprintf(stderr, "torbelle-sim: --rtp needs a percentage from 0 to 100\n");
-                return std::nullopt;
-            }
-            args.rtp = static_cast<float>(real);
-        } else if (!std::strcmp(option, "--stake") || !std::strcmp(option, "--base-stake")) {
-            const bool base = !std::strcmp(option, "--base-stake");
-            if (!parseInteger(value(), 0, 1000000, integer) || stakeIndexOf(static_cast<int>(integer)) < 0) {
-                std::fprintf(stderr, "torbelle-sim: %s must be 50, 100 or 200 (pence)\n", option);
-                return std::nullopt;
-            }
-            (base ? args.baseStake : args.stake) = static_cast<int>(integer);
-        } else if (!std::strcmp(option, "--seed")) {
-            if (!parseInteger(value(), 0, 0xFFFFFFFFLL, integer)) {
-                std::fprintf(stderr, "torbelle-sim: --seed needs a whole number from 0 to 4294967295\n");
-                return std::nullopt;
-            }
-            args.seed = static_cast<std::uint32_t>(integer);
-        } else if (!std::strcmp(option, "--threads")) {
-            if (!parseInteger(value(), 1, 64, integer)) {
-                std::fprintf(stderr, "torbelle-sim: --threads needs a number of machines from 1 to 64\n");
-                return std::nullopt;
-            }
-            args.threads = static_cast<int>(integer);
-        } else if (!std::strcmp(option, "--trace") || !std::strcmp(option, "--vars")) {
-            const char* path = value();
-            if (!path || !*path) {
-                std::fprintf(stderr, "torbelle-sim: %s needs a path\n", option);
-                return std::nullopt;
-            }
-            (!std::strcmp(option, "--trace") ? args.traceFile : args.varsFolder) = path;
-        } else {
-            std::fprintf(stderr, "torbelle-sim: unknown option '%s' (see --help)\n", option);
-            return std::nullopt;
-        }
+    bool noProgress = false;
+    ToolCommandLine line("torbelle-sim", simHelpText());
+    line.value("--plays", "a whole number of plays from 1 up", wholeNumberInto(args.plays, 1, 1000000000000LL));
+    line.value("--rtp", "a percentage from 0 to 100", [&args](const std::string& text) {
+        const std::optional<double> percent = parseRealNumber(text, 0.0, 100.0);
+        if (percent)
+            args.rtp = static_cast<float>(*percent);
+        return percent.has_value();
+    });
+    line.value("--stake", "50, 100 or 200 (pence)", stakeInto(args.stake));
+    line.value("--base-stake", "50, 100 or 200 (pence)", stakeInto(args.baseStake));
+    line.value("--seed", "a whole number from 0 to 4294967295", wholeNumberInto(args.seed, 0, 0xFFFFFFFFLL));
+    line.value("--threads", "a number of machines from 1 to 64", wholeNumberInto(args.threads, 1, 64));
+    line.value("--trace", "a path", pathInto(args.traceFile));
+    line.value("--vars", "a path", pathInto(args.varsFolder));
+    line.flag("--json", args.json);
+    line.flag("--replace", args.replace);
+    line.flag("--no-progress", noProgress);
+    if (const std::optional<int> status = line.parse(argc, argv)) {
+        exitStatus = *status;
+        return std::nullopt;
     }
+    args.progress = !noProgress;
     return args;
 }

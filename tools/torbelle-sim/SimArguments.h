@@ -13,7 +13,6 @@ struct SimArguments {
     std::uint32_t seed = 1;
     int threads = 1;
     bool json = false;
-    bool help = false;
     bool progress = true;
     std::string traceFile;
     std::string varsFolder;
@@ -25,7 +24,8 @@ struct SimArguments {
 /// 1 to 2147483646 are used as they are, and the machines of one run never share a state (seed 0
 /// would otherwise play the machine of seed 1).
 std::uint32_t machineSeed(std::uint32_t seed, int machine);
-/// Parses argv; on a bad argument writes one line to stderr and returns nothing.
-std::optional<SimArguments> parseSimArguments(int argc, char** argv);
+/// Parses argv. Nothing, with the status to exit with in exitStatus, after --help or --version
+/// (printed) or a bad command line (its line written to stderr).
+std::optional<SimArguments> parseSimArguments(int argc, char** argv, int& exitStatus);
 /// The --help text.
 const char* simHelpText();

@@ -2,6 +2,8 @@
 #include "SimReport.h"
 
 #include "engine/Money.h"
+#include "tools/common/ToolJson.h"
+#include "tools/common/WesternText.h"
 
 #include <algorithm>
 #include <array>
@@ -24,21 +26,11 @@ void appendf(std::string& out, const char* format, ...)
         out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
-/// A JSON string; names are UTF-8 already, so only quotes, backslashes and controls need care.
-void appendJsonString(std::string& out, const std::string& text)
+/// The value rounded to that many decimal places, for the report's fixed precision.
+double rounded(double value, int places)
 {
-    out += '"';
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            appendf(out, "\\u%04x", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    const double scale = std::pow(10.0, places);
+    return std::round(value * scale) / scale;
 }
 
 bool isOfferOrErrorCount(const std::string& name)
@@ -116,6 +108,9 @@ std::vector<std::string> SimTotals::wrappedMeters() const
     return wrapped;
 }
 
+// A trace line has a fixed shape of numbers, null and the simulator's offer names, which are
+// plain words: it is formatted directly, since a run writes one per play and the JSON library
+// would cost many times the play itself.
 void formatTraceLine(const SimulatedPlay& play, int machine, std::string& out)
 {
     out.clear();
@@ -124,7 +119,7 @@ void formatTraceLine(const SimulatedPlay& play, int machine, std::string& out)
         appendf(out, "\"machine\": %d, ", machine);
     appendf(out, "\"stake\": %d, \"stops\": [%d, %d, %d], \"offer\": ", play.stake, play.stops[0], play.stops[1], play.stops[2]);
     if (play.offer)
-        appendJsonString(out, play.offer);
+        appendf(out, "\"%s\"", play.offer);
     else
         out += "null";
     if (play.winIndex >= 0)
@@ -137,28 +132,27 @@ void formatTraceLine(const SimulatedPlay& play, int machine, std::string& out)
 
 std::string formatJsonReport(const SimTotals& totals)
 {
-    std::string out;
-    appendf(out, "{\"plays\": %" PRId64 ", \"staked\": %" PRId64 ", \"paidReel\": %" PRId64 ", \"paidFeature\": %" PRId64,
-            totals.plays, totals.staked, totals.paidReel, totals.paidFeature);
-    appendf(out, ", \"paid\": %" PRId64 ", \"rtp\": %.4f, \"cycles\": [", totals.paidReel + totals.paidFeature, totals.rtp());
-    for (std::size_t i = 0; i < totals.cycles.size(); ++i)
-        appendf(out, "%s%.4f", i ? ", " : "", totals.cycles[i]);
-    out += "], \"journal\": {";
-    bool first = true;
-    for (const auto& [name, total] : totals.journal) {
-        out += first ? "" : ", ";
-        first = false;
-        appendJsonString(out, name);
-        appendf(out, ": %" PRId64, total);
-    }
-    appendf(out, "}, \"journalAgrees\": %s, \"metersWrapped\": [", totals.journalAgrees() ? "true" : "false");
-    const std::vector<std::string> wrapped = totals.wrappedMeters();
-    for (std::size_t i = 0; i < wrapped.size(); ++i) {
-        out += i ? ", " : "";
-        appendJsonString(out, wrapped[i]);
-    }
-    appendf(out, "], \"seconds\": %.3f, \"playsPerSecond\": %.0f}\n", totals.seconds, totals.playsPerSecond());
-    return out;
+    Json cycles = Json::array();
+    for (const double cycle : totals.cycles)
+        cycles.push_back(rounded(cycle, 4));
+    Json journal = Json::object();
+    for (const auto& [name, total] : totals.journal)
+        journal[westernToUtf8(name)] = total;
+    const Json report = {
+        { "plays", totals.plays },
+        { "staked", totals.staked },
+        { "paidReel", totals.paidReel },
+        { "paidFeature", totals.paidFeature },
+        { "paid", totals.paidReel + totals.paidFeature },
+        { "rtp", rounded(totals.rtp(), 4) },
+        { "cycles", cycles },
+        { "journal", journal },
+        { "journalAgrees", totals.journalAgrees() },
+        { "metersWrapped", totals.wrappedMeters() },
+        { "seconds", rounded(totals.seconds, 3) },
+        { "playsPerSecond", std::llround(totals.playsPerSecond()) },
+    };
+    return jsonLine(report) + "\n";
 }
 
 std::string formatTextReport(const SimTotals& totals, const std::string& varsFolder)

@@ -6,12 +6,14 @@
 #include "engine/CEngine.h"
 #include "log/ErrorLog.h"
 #include "settings/CSavedVariables.h"
+#include "tools/common/TemporaryFolder.h"
 
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,16 @@ namespace {
 constexpr std::int64_t kProgressStep = 4096;         // plays between updates of the shared counter
 constexpr std::int64_t kLongRunPlays = 200000;       // shorter runs finish before a bar would help
 constexpr std::size_t kTraceFlushBytes = 1 << 16;
+constexpr int kExitInterrupted = 130;
+
+/// Set by Ctrl-C or SIGTERM: the machines stop at their next progress update, so that the run
+/// ends by itself and its temporary folder is removed.
+std::atomic<bool> g_interrupted{false};
+
+void noteInterrupt(int)
+{
+    g_interrupted.store(true, std::memory_order_relaxed);
+}
 
 /// The trace file, shared by the machines; each hands over whole blocks of lines.
 class TraceWriter {
@@ -81,6 +94,8 @@ void runMachine(CPlaySimulator& machine, std::int64_t plays, int machineIndex, T
         if (++sinceUpdate == kProgressStep) {
             progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
             sinceUpdate = 0;
+            if (g_interrupted.load(std::memory_order_relaxed))
+                break;
         }
     }
     progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
@@ -98,19 +113,25 @@ void drawProgress(std::int64_t done, std::int64_t total)
     std::fflush(stderr);
 }
 
-bool makeFolder(const std::string& path)
+/// The folder --vars names, made when missing; its parent must exist, so that a mistyped path
+/// is refused rather than made. False with the reason on stderr.
+bool makeVarsFolder(const std::string& path)
 {
-    std::string partial;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-                return false;
-        }
-        if (i < path.size())
-            partial += path[i];
-    }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+        return true;
+    if (errno == ENOENT) {
+        std::filesystem::path folder(path);
+        if (!folder.has_filename())   // "a/b/" names the folder b
+            folder = folder.parent_path();
+        const std::string parent = folder.parent_path().string();
+        std::fprintf(stderr, "torbelle-sim: cannot make the variables folder %s: the folder %s does not exist; make it first\n",
+                     path.c_str(), parent.c_str());
+    } else {
+        std::fprintf(stderr, "torbelle-sim: cannot make the variables folder %s: %s\n", path.c_str(),
+                     std::strerror(errno == EEXIST ? ENOTDIR : errno));
+    }
+    return false;
 }
 
 // The machine files a folder already holds, named for the refusal; empty when it holds none.
@@ -127,17 +148,6 @@ std::string storedFilesIn(const std::string& folder)
         held.append(file);
     }
     return held;
-}
-
-std::string chooseVarsFolder(const std::string& requested)
-{
-    if (!requested.empty())
-        return makeFolder(requested) ? requested : std::string();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/torbelle-sim-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
 }
 
 /// One journal holding every machine's meters added up (values past the meters' 32-bit range
@@ -194,14 +204,11 @@ bool saveVariables(std::vector<std::unique_ptr<CPlaySimulator>>& machines, const
 
 int main(int argc, char** argv)
 {
-    const std::optional<SimArguments> parsed = parseSimArguments(argc, argv);
+    int exitStatus = 0;
+    const std::optional<SimArguments> parsed = parseSimArguments(argc, argv, exitStatus);
     if (!parsed)
-        return 2;
+        return exitStatus;
     const SimArguments& args = *parsed;
-    if (args.help) {
-        std::fputs(simHelpText(), stdout);
-        return 0;
-    }
     if (!args.varsFolder.empty() && !args.replace) {
         if (const std::string held = storedFilesIn(args.varsFolder); !held.empty()) {
             std::fprintf(stderr, "torbelle-sim: %s already holds %s; not replacing a machine's files (give --replace to)\n",
@@ -209,10 +216,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const std::string vars = chooseVarsFolder(args.varsFolder);
+    if (!args.varsFolder.empty() && !makeVarsFolder(args.varsFolder))
+        return 2;
+    std::optional<TemporaryFolder> scratch;
+    if (args.varsFolder.empty())
+        scratch.emplace("torbelle-sim");
+    const std::string vars = scratch ? scratch->path() : args.varsFolder;
     if (vars.empty()) {
-        std::fprintf(stderr, "torbelle-sim: cannot make the variables folder %s: %s\n",
-                     args.varsFolder.empty() ? "(temporary)" : args.varsFolder.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "torbelle-sim: cannot make a temporary variables folder: %s\n", std::strerror(errno));
         return 2;
     }
     CEngine::get().setPlatformVariablesPath(vars);
@@ -231,6 +242,8 @@ int main(int argc, char** argv)
         machines.push_back(std::make_unique<CPlaySimulator>(options));
     }
 
+    std::signal(SIGINT, noteInterrupt);
+    std::signal(SIGTERM, noteInterrupt);
     std::atomic<std::int64_t> progress{0};
     const bool showProgress = args.progress && ::isatty(STDERR_FILENO) && args.plays >= kLongRunPlays;
     const double started = CClock::nowSeconds();
@@ -243,12 +256,20 @@ int main(int argc, char** argv)
             workers.emplace_back(runMachine, std::ref(*machines[static_cast<std::size_t>(i)]), share,
                                  args.threads > 1 ? i : -1, trace.isOpen() ? &trace : nullptr, std::ref(progress));
         }
-        while (showProgress && progress.load(std::memory_order_relaxed) < args.plays) {
+        while (showProgress && progress.load(std::memory_order_relaxed) < args.plays &&
+               !g_interrupted.load(std::memory_order_relaxed)) {
             drawProgress(progress.load(std::memory_order_relaxed), args.plays);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
     CClock::setManual(false);
+    if (g_interrupted.load(std::memory_order_relaxed)) {
+        if (showProgress)
+            std::fputc('\n', stderr);
+        std::fprintf(stderr, "torbelle-sim: interrupted after %lld of %lld plays; nothing saved or reported\n",
+                     static_cast<long long>(progress.load()), static_cast<long long>(args.plays));
+        return kExitInterrupted;
+    }
     const double seconds = CClock::nowSeconds() - started;
     if (showProgress) {
         drawProgress(args.plays, args.plays);
@@ -273,7 +294,8 @@ int main(int argc, char** argv)
                      tag == std::string::npos ? "\n" : line.c_str() + tag + 2);
         ok = false;
     }
-    const std::string report = args.json ? formatJsonReport(totals) : formatTextReport(totals, vars);
+    // A temporary folder is gone when the run ends, so the report names only a folder that stays.
+    const std::string report = args.json ? formatJsonReport(totals) : formatTextReport(totals, args.varsFolder);
     std::fputs(report.c_str(), stdout);
     if (!totals.journalAgrees())
         return 1;

@@ -11,62 +11,26 @@
 #include "rules/features/TorbelleBoard.h"
 #include "rules/TrailRules.h"
 #include "rules/WinPlan.h"
-#include "tools/torbelle-meters/JsonWriter.h"
+#include "tools/common/ToolJson.h"
+#include "tools/common/WesternText.h"
 
 #include <cstring>
-#include <string>
-#include <string_view>
 
 namespace {
 
-/// Media names are UTF-8 in the source ("CG_£1.tga"); the writer takes the Western code page.
-std::string westernFromUtf8(std::string_view text)
+/// The game's own texts (names, glass texts) are in the Western code page.
+Json text(const char* western)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size()) {
-            out += static_cast<char>((byte == 0xC3 ? 0xC0 : 0x80) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return westernToUtf8(western);
 }
 
 template <typename Range>
-void intArray(JsonWriter& json, const char* key, const Range& values)
+Json numbers(const Range& values)
 {
-    json.key(key);
-    json.beginArray();
+    Json array = Json::array();
     for (const auto value : values)
-        json.value(static_cast<std::int64_t>(value));
-    json.endArray();
-}
-
-void member(JsonWriter& json, const char* key, int value)
-{
-    json.key(key);
-    json.value(static_cast<std::int64_t>(value));
-}
-
-void member(JsonWriter& json, const char* key, std::int64_t value)
-{
-    json.key(key);
-    json.value(value);
-}
-
-void member(JsonWriter& json, const char* key, const char* text)
-{
-    json.key(key);
-    json.value(text);
-}
-
-void member(JsonWriter& json, const char* key, float value)
-{
-    json.key(key);
-    json.value(value);
+        array.push_back(static_cast<std::int64_t>(value));
+    return array;
 }
 
 const char* symbolName(int id)
@@ -75,363 +39,254 @@ const char* symbolName(int id)
     return info ? info->name : "";
 }
 
-void writeSymbols(JsonWriter& json)
+Json symbolsTable()
 {
-    json.key("symbols");
-    json.beginArray();
-    for (const SymbolInfo& symbol : kSymbols) {
-        json.beginObject();
-        member(json, "id", static_cast<int>(symbol.id));
-        member(json, "name", symbol.name);
-        member(json, "reelTexture", symbol.reelTexture);
-        member(json, "sprite", symbol.spriteName);
-        json.endObject();
-    }
-    json.endArray();
+    Json symbols = Json::array();
+    for (const SymbolInfo& symbol : kSymbols)
+        symbols.push_back({ { "id", static_cast<int>(symbol.id) }, { "name", text(symbol.name) },
+                            { "reelTexture", text(symbol.reelTexture) }, { "sprite", text(symbol.spriteName) } });
+    return { { "symbols", symbols } };
 }
 
-void writeStakes(JsonWriter& json)
+Json stakesTable()
 {
-    json.key("stakes");
-    json.beginArray();
-    for (int stake : kStakes) {
-        json.beginObject();
-        member(json, "stakePence", stake);
-        member(json, "jackpotPence", jackpotValueFor(stake));
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "prizeStakePence", kPrizeStake);
+    Json stakes = Json::array();
+    for (int stake : kStakes)
+        stakes.push_back({ { "stakePence", stake }, { "jackpotPence", jackpotValueFor(stake) } });
+    return { { "stakes", stakes }, { "prizeStakePence", kPrizeStake } };
 }
 
-void writeWinPlans(JsonWriter& json)
+Json winPlansTable()
 {
-    json.key("plans");
-    json.beginArray();
+    Json plans = Json::array();
     for (std::size_t p = 0; p < kWinPlans.size(); ++p) {
-        json.beginObject();
-        member(json, "stakePence", kStakes[p]);
-        json.key("rows");
-        json.beginArray();
+        Json rows = Json::array();
         for (const WinPlanEntry& row : kWinPlans[p]) {
-            json.beginObject();
-            member(json, "winIndex", row.symbols[3]);
-            member(json, "name", row.name);
-            json.key("symbols");
-            json.beginArray();
+            Json symbols = Json::array();
             for (int i = 0; i < row.count; ++i)
-                json.value(row.symbols[static_cast<std::size_t>(i)]);
-            json.endArray();
-            member(json, "reelsNeeded", row.needed);
-            member(json, "prizePence", rowValue(row, kStakes[p]));
-            json.endObject();
+                symbols.push_back(row.symbols[static_cast<std::size_t>(i)]);
+            rows.push_back({ { "winIndex", row.symbols[3] }, { "name", text(row.name) }, { "symbols", symbols },
+                             { "reelsNeeded", row.needed }, { "prizePence", rowValue(row, kStakes[p]) } });
         }
-        json.endArray();
-        json.endObject();
+        plans.push_back({ { "stakePence", kStakes[p] }, { "rows", rows } });
     }
-    json.endArray();
+    return { { "plans", plans } };
 }
 
-void writeReelStrips(JsonWriter& json)
+Json reelStripsTable()
 {
-    json.key("reels");
-    json.beginArray();
+    Json reels = Json::array();
     for (std::size_t r = 0; r < kReelStrips.size(); ++r) {
-        json.beginObject();
-        member(json, "reel", static_cast<int>(r));
-        member(json, "trailTotal", stripTrailTotal(kReelStrips[r]));
-        json.key("stops");
-        json.beginArray();
+        Json stops = Json::array();
         for (std::size_t s = 0; s < kReelStrips[r].size(); ++s) {
             const int code = kReelStrips[r][s];
-            json.beginObject();
-            member(json, "stop", static_cast<int>(s));
-            member(json, "symbol", symbolOf(code));
-            member(json, "symbolName", symbolName(symbolOf(code)));
-            member(json, "trailNumber", trailNumberOf(code));
-            json.endObject();
+            stops.push_back({ { "stop", static_cast<int>(s) }, { "symbol", symbolOf(code) },
+                              { "symbolName", text(symbolName(symbolOf(code))) }, { "trailNumber", trailNumberOf(code) } });
         }
-        json.endArray();
-        json.endObject();
+        reels.push_back({ { "reel", static_cast<int>(r) }, { "trailTotal", stripTrailTotal(kReelStrips[r]) }, { "stops", stops } });
     }
-    json.endArray();
+    return { { "reels", reels } };
 }
 
-void writeGambleLadders(JsonWriter& json)
+Json gambleLaddersTable()
 {
-    intArray(json, "rungWinIndexes", kLadderIndexes);
-    json.key("ladders");
-    json.beginArray();
-    for (std::size_t i = 0; i < kLadders.size(); ++i) {
-        json.beginObject();
-        member(json, "stakePence", kStakes[i]);
-        intArray(json, "rungsPence", kLadders[i]);
-        json.endObject();
-    }
-    json.endArray();
-    json.key("rungReels");
-    json.beginArray();
-    for (const auto& reels : kLadderCombinations) {
-        json.beginArray();
-        for (int symbol : reels)
-            json.value(symbol);
-        json.endArray();
-    }
-    json.endArray();
+    Json ladders = Json::array();
+    for (std::size_t i = 0; i < kLadders.size(); ++i)
+        ladders.push_back({ { "stakePence", kStakes[i] }, { "rungsPence", numbers(kLadders[i]) } });
+    Json rungReels = Json::array();
+    for (const auto& reels : kLadderCombinations)
+        rungReels.push_back(numbers(reels));
+    return { { "rungWinIndexes", numbers(kLadderIndexes) }, { "ladders", ladders }, { "rungReels", rungReels } };
 }
 
-void writeGambleOdds(JsonWriter& json)
+Json gambleOddsTable()
 {
-    intArray(json, "winPercentByRung", kGambleOdds);
-    member(json, "winPercentWhenReelWinDue", kDueGambleChance);
-    member(json, "note", "a turn's chance is divided (integer division) by the loss divisor, which grows with every lost turn");
-    json.key("exchangeRungs");
-    json.beginArray();
-    for (const ExchangeRung& rung : kExchangeRungs) {
-        json.beginObject();
-        member(json, "rung", rung.rung);
-        member(json, "featureKind", rung.featureKind);
-        member(json, "journalEntry", rung.journalEntry);
-        json.endObject();
-    }
-    json.endArray();
+    Json exchangeRungs = Json::array();
+    for (const ExchangeRung& rung : kExchangeRungs)
+        exchangeRungs.push_back({ { "rung", rung.rung }, { "featureKind", rung.featureKind },
+                                  { "journalEntry", text(rung.journalEntry) } });
+    return { { "winPercentByRung", numbers(kGambleOdds) },
+             { "winPercentWhenReelWinDue", kDueGambleChance },
+             { "note", "a turn's chance is divided (integer division) by the loss divisor, which grows with every lost turn" },
+             { "exchangeRungs", exchangeRungs } };
 }
 
-void writeOfferWeights(JsonWriter& json)
+Json offerWeightsTable()
 {
-    json.key("reelWinRows");
-    json.beginArray();
-    for (std::size_t row = 0; row < kReelWinRowWeights.size(); ++row) {
-        json.beginObject();
-        member(json, "winIndex", static_cast<int>(row));
-        member(json, "name", winRowName(static_cast<int>(row)));
-        member(json, "percent", kReelWinRowWeights[row]);
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "reelWinRowDraws", kReelWinRowDraws);
-    json.key("reelWinKindsPercent");
-    json.beginObject();
-    member(json, "straight", kStraightWeight);
-    member(json, "dropIn", kDropInWeight);
-    member(json, "nudgable", kNudgableWeight);
-    json.endObject();
-    member(json, "trailDropInPercent", kTrailDropInChance);
-    json.key("featureTiers");
-    json.beginArray();
-    for (std::size_t tier = 0; tier < kTierWeights.size(); ++tier) {
-        json.beginObject();
-        member(json, "tier", static_cast<int>(tier));
-        member(json, "feature", kFeatures[tier].name);
-        member(json, "percent", kTierWeights[tier]);
-        member(json, "minimumPence", COffers::kTierMinimum[tier]);
-        member(json, "maximumPence", COffers::kTierMaximum[tier]);
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "tierPrizeNote", "prizes are for a play at the prize stake and scale with the play stake");
-    json.key("trailFourReelSets");
-    json.beginArray();
+    Json reelWinRows = Json::array();
+    for (std::size_t row = 0; row < kReelWinRowWeights.size(); ++row)
+        reelWinRows.push_back({ { "winIndex", static_cast<int>(row) }, { "name", text(winRowName(static_cast<int>(row))) },
+                                { "percent", kReelWinRowWeights[row] } });
+    Json featureTiers = Json::array();
+    for (std::size_t tier = 0; tier < kTierWeights.size(); ++tier)
+        featureTiers.push_back({ { "tier", static_cast<int>(tier) }, { "feature", text(kFeatures[tier].name) },
+                                 { "percent", kTierWeights[tier] }, { "minimumPence", COffers::kTierMinimum[tier] },
+                                 { "maximumPence", COffers::kTierMaximum[tier] } });
+    Json trailFourReelSets = Json::array();
     for (int set : kTrailFourSets) {
-        json.beginArray();
+        Json reels = Json::array();
         for (int reel = 0; reel < kReelCount; ++reel)
             if (set & (1 << reel))
-                json.value(reel);
-        json.endArray();
+                reels.push_back(reel);
+        trailFourReelSets.push_back(reels);
     }
-    json.endArray();
+    return { { "reelWinRows", reelWinRows },
+             { "reelWinRowDraws", kReelWinRowDraws },
+             { "reelWinKindsPercent", { { "straight", kStraightWeight }, { "dropIn", kDropInWeight }, { "nudgable", kNudgableWeight } } },
+             { "trailDropInPercent", kTrailDropInChance },
+             { "featureTiers", featureTiers },
+             { "tierPrizeNote", "prizes are for a play at the prize stake and scale with the play stake" },
+             { "trailFourReelSets", trailFourReelSets } };
 }
 
-void writeDueTables(JsonWriter& json)
+Json dueTablesTable()
 {
-    member(json, "bandPercent", kDueOddsBandPercent);
-    intArray(json, "featureDuePercentByBand", kFeatureDueOdds);
-    intArray(json, "reelWinDuePercentByBand", kReelWinDueOdds);
-    member(json, "featurePacingStepPercent", kFeaturePacingStepPercent);
-    member(json, "reelWinPacingStepPercent", kReelWinPacingStepPercent);
+    return { { "bandPercent", kDueOddsBandPercent },
+             { "featureDuePercentByBand", numbers(kFeatureDueOdds) },
+             { "reelWinDuePercentByBand", numbers(kReelWinDueOdds) },
+             { "featurePacingStepPercent", kFeaturePacingStepPercent },
+             { "reelWinPacingStepPercent", kReelWinPacingStepPercent } };
 }
 
-void writePayoutCycles(JsonWriter& json)
+Json payoutCyclesTable()
 {
-    member(json, "playsPerCycle", kCyclePlays);
-    member(json, "cycles", static_cast<int>(CycleState{}.cycles.size()));
-    member(json, "reelBankPercent", kReelBankPercent);
-    intArray(json, "jackpotsPerCycle", kJackpotsPerCycle);
-    member(json, "featureDueBankAbovePence", kFeatureDueBankAbove);
-    member(json, "reelWinBankFloorPence", kReelWinBankFloor);
-    member(json, "jackpotBankPercentAbove", kJackpotBankPercentAbove);
-    member(json, "prizeStakePence", kPrizeStake);
-    member(json, "fallbackFeaturePrizePence", kFallbackFeaturePrize);
+    return { { "playsPerCycle", kCyclePlays },
+             { "cycles", static_cast<int>(CycleState{}.cycles.size()) },
+             { "reelBankPercent", kReelBankPercent },
+             { "jackpotsPerCycle", numbers(kJackpotsPerCycle) },
+             { "featureDueBankAbovePence", kFeatureDueBankAbove },
+             { "reelWinBankFloorPence", kReelWinBankFloor },
+             { "jackpotBankPercentAbove", kJackpotBankPercentAbove },
+             { "prizeStakePence", kPrizeStake },
+             { "fallbackFeaturePrizePence", kFallbackFeaturePrize } };
 }
 
-void writeFeatures(JsonWriter& json)
+Json featuresTable()
 {
-    json.key("kinds");
-    json.beginArray();
-    for (const FeatureInfo& feature : kFeatures) {
-        json.beginObject();
-        member(json, "kind", static_cast<int>(feature.kind));
-        member(json, "name", feature.name);
-        member(json, "entryClip", feature.entryClip);
-        member(json, "music", feature.music);
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "splitFromPence", kSplitFrom);
-    member(json, "partAbovePence", kPartAbove);
-    member(json, "maxRepeats", kMaxRepeats);
-    member(json, "splitAttempts", kSplitAttempts);
-    json.key("splitShares");
-    json.beginArray();
+    Json kinds = Json::array();
+    for (const FeatureInfo& feature : kFeatures)
+        kinds.push_back({ { "kind", static_cast<int>(feature.kind) }, { "name", text(feature.name) },
+                          { "entryClip", text(feature.entryClip) }, { "music", text(feature.music) } });
+    Json splitShares = Json::array();
     for (std::size_t repeats = 0; repeats < kSplitShares.size(); ++repeats) {
-        json.beginObject();
-        member(json, "repeats", static_cast<int>(repeats + 1));
-        json.key("slots");
-        json.beginArray();
-        for (std::size_t slot = 0; slot <= repeats; ++slot) {
-            json.beginObject();
-            member(json, "basePercent", kSplitShares[repeats][slot].base);
-            member(json, "rangePercent", kSplitShares[repeats][slot].range);
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
+        Json slots = Json::array();
+        for (std::size_t slot = 0; slot <= repeats; ++slot)
+            slots.push_back({ { "basePercent", kSplitShares[repeats][slot].base },
+                              { "rangePercent", kSplitShares[repeats][slot].range } });
+        splitShares.push_back({ { "repeats", static_cast<int>(repeats + 1) }, { "slots", slots } });
     }
-    json.endArray();
+    return { { "kinds", kinds },
+             { "splitFromPence", kSplitFrom },
+             { "partAbovePence", kPartAbove },
+             { "maxRepeats", kMaxRepeats },
+             { "splitAttempts", kSplitAttempts },
+             { "splitShares", splitShares } };
 }
 
-void writeTrailBonus(JsonWriter& json)
+Json trailBonusTable()
 {
-    member(json, "trailFull", kTrailFull);
-    member(json, "trailBonusPosition", kTrailBonusPosition);
-    json.key("options");
-    json.beginArray();
-    for (const TrailBonusOptionInfo& option : kTrailBonusOptions) {
-        json.beginObject();
-        member(json, "option", static_cast<int>(option.option));
-        member(json, "shown", option.shown);
-        member(json, "journalEntry", option.journalEntry);
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "skillShotLowest", kSkillShotLowest);
-    member(json, "skillShotHighest", kSkillShotHighest);
+    Json options = Json::array();
+    for (const TrailBonusOptionInfo& option : kTrailBonusOptions)
+        options.push_back({ { "option", static_cast<int>(option.option) }, { "shown", text(option.shown) },
+                            { "journalEntry", text(option.journalEntry) } });
+    return { { "trailFull", kTrailFull },
+             { "trailBonusPosition", kTrailBonusPosition },
+             { "options", options },
+             { "skillShotLowest", kSkillShotLowest },
+             { "skillShotHighest", kSkillShotHighest } };
 }
 
-void writeDodeVudu(JsonWriter& json)
+Json dodeVuduTable()
 {
-    json.key("tiles");
-    json.beginArray();
-    for (std::size_t i = 0; i < kDodeVuduTiles.size(); ++i) {
-        json.beginObject();
-        member(json, "index", static_cast<int>(i));
-        member(json, "texture", westernFromUtf8(kDodeVuduTiles[i].texture).c_str());
-        member(json, "valuePence", kDodeVuduTiles[i].value);
-        json.endObject();
-    }
-    json.endArray();
-    member(json, "wheelTiles", kDodeVuduWheelTiles);
-    member(json, "lowestCapPence", kDodeVuduLowestCap);
-    member(json, "smallTileValuePence", kDodeVuduSmallTileValue);
-    member(json, "smallTilesBelowCapPence", kDodeVuduSmallCapBelow);
-    member(json, "dealDraws", kDodeVuduDraws);
-    member(json, "radius", kDodeVuduRadius);
-    member(json, "tileDegrees", kDodeVuduTileDegrees);
-    member(json, "centreX", kDodeVuduCentreX);
-    member(json, "centreY", kDodeVuduCentreY);
-    member(json, "slowingSteps", kDodeVuduSlowingSteps);
+    Json tiles = Json::array();
+    for (std::size_t i = 0; i < kDodeVuduTiles.size(); ++i)   // the media names are UTF-8 already
+        tiles.push_back({ { "index", static_cast<int>(i) }, { "texture", kDodeVuduTiles[i].texture },
+                          { "valuePence", kDodeVuduTiles[i].value } });
+    return { { "tiles", tiles },
+             { "wheelTiles", kDodeVuduWheelTiles },
+             { "lowestCapPence", kDodeVuduLowestCap },
+             { "smallTileValuePence", kDodeVuduSmallTileValue },
+             { "smallTilesBelowCapPence", kDodeVuduSmallCapBelow },
+             { "dealDraws", kDodeVuduDraws },
+             { "radius", jsonNumber(kDodeVuduRadius) },
+             { "tileDegrees", jsonNumber(kDodeVuduTileDegrees) },
+             { "centreX", jsonNumber(kDodeVuduCentreX) },
+             { "centreY", jsonNumber(kDodeVuduCentreY) },
+             { "slowingSteps", kDodeVuduSlowingSteps } };
 }
 
-void writeRoviDiraz(JsonWriter& json)
+Json roviDirazTable()
 {
-    member(json, "coins", kRoviDirazCoins);
-    member(json, "columns", kRoviDirazColumns);
-    member(json, "rows", kRoviDirazCoins / kRoviDirazColumns);
-    member(json, "coinValuePence", kRoviDirazCoinValue);
-    member(json, "offers", kRoviDirazOffers);
-    member(json, "left", kRoviDirazLeft);
-    member(json, "columnStep", kRoviDirazColumnStep);
-    member(json, "top", kRoviDirazTop);
-    member(json, "rowStep", kRoviDirazRowStep);
+    return { { "coins", kRoviDirazCoins },
+             { "columns", kRoviDirazColumns },
+             { "rows", kRoviDirazCoins / kRoviDirazColumns },
+             { "coinValuePence", kRoviDirazCoinValue },
+             { "offers", kRoviDirazOffers },
+             { "left", kRoviDirazLeft },
+             { "columnStep", kRoviDirazColumnStep },
+             { "top", kRoviDirazTop },
+             { "rowStep", kRoviDirazRowStep } };
 }
 
-void writeSegmentValue(JsonWriter& json, int value)
+Json segmentKind(int value)
 {
-    json.key("kind");
-    json.value(value == kTorbelleArrow ? "arrow" : value == kTorbelleEnd ? "end" : "cash");
-    member(json, "pence", value < 0 ? 0 : value);
+    return value == kTorbelleArrow ? "arrow" : value == kTorbelleEnd ? "end" : "cash";
 }
 
-void writeTorbelleRings(JsonWriter& json)
+Json torbelleRingsTable()
 {
-    json.key("rings");
-    json.beginArray();
+    Json rings = Json::array();
     for (int r = 0; r < kTorbelleRings; ++r) {
         const TorbelleRing& ring = torbelleRing(r);
-        json.beginObject();
-        member(json, "ring", r);
-        json.key("segments");
-        json.beginArray();
+        Json segments = Json::array();
         for (int s = 0; s < ring.count; ++s) {
             const TorbelleSegment& segment = ring.segments[s];
-            json.beginObject();
-            member(json, "segment", s);
-            member(json, "frame", segment.frame);
-            writeSegmentValue(json, segment.value);
-            member(json, "x", segment.x);
-            member(json, "y", segment.y);
-            json.endObject();
+            segments.push_back({ { "segment", s }, { "frame", segment.frame }, { "kind", segmentKind(segment.value) },
+                                 { "pence", segment.value < 0 ? 0 : segment.value }, { "x", segment.x }, { "y", segment.y } });
         }
-        json.endArray();
-        json.endObject();
+        rings.push_back({ { "ring", r }, { "segments", segments } });
     }
-    json.endArray();
+    return { { "rings", rings } };
 }
 
-void writeTorbelleScripts(JsonWriter& json)
+Json torbelleScriptsTable()
 {
     const std::vector<TorbelleScript>& scripts = torbelleScripts();
-    member(json, "count", static_cast<std::int64_t>(scripts.size()));
-    member(json, "lowestTotalPence", kTorbelleLowestTotal);
-    member(json, "highestTotalPence", kTorbelleHighestTotal);
-    member(json, "maxSpins", kTorbelleMaxSpins);
-    member(json, "ringsUsed", kTorbelleScriptRings);
-    intArray(json, "scriptsPerPound", kTorbelleScriptsPerPound);
-    member(json, "note", "each script lists the segment stopped on at each spin; the ring of spin n is the starting ring 0 plus the arrows stopped on before it");
-    json.key("scripts");
-    json.beginArray();
+    Json list = Json::array();
     for (const TorbelleScript& script : scripts) {
-        json.beginObject();
-        member(json, "totalPence", script.total);
-        member(json, "spins", script.spins);
-        json.key("segments");
-        json.beginArray();
+        Json segments = Json::array();
         for (int spin = 0; spin < script.spins; ++spin)
-            json.value(script.segments[static_cast<std::size_t>(spin)]);
-        json.endArray();
-        json.endObject();
+            segments.push_back(script.segments[static_cast<std::size_t>(spin)]);
+        list.push_back({ { "totalPence", script.total }, { "spins", script.spins }, { "segments", segments } });
     }
-    json.endArray();
+    return { { "count", static_cast<std::int64_t>(scripts.size()) },
+             { "lowestTotalPence", kTorbelleLowestTotal },
+             { "highestTotalPence", kTorbelleHighestTotal },
+             { "maxSpins", kTorbelleMaxSpins },
+             { "ringsUsed", kTorbelleScriptRings },
+             { "scriptsPerPound", numbers(kTorbelleScriptsPerPound) },
+             { "note", "each script lists the segment stopped on at each spin; the ring of spin n is the starting ring 0 plus the arrows stopped on before it" },
+             { "scripts", list } };
 }
 
 } // namespace
 
 const std::array<GameTable, 15> kGameTables{{
-    { "symbols",        "the ten reel symbols: id, name, reel texture, win plan sprite", writeSymbols },
-    { "stakes",         "the three stakes with their jackpots, and the stake prizes in pence are sized for", writeStakes },
-    { "winPlans",       "the win plan of each stake: the twelve rows, their symbols, reels needed and prizes", writeWinPlans },
-    { "reelStrips",     "the three reel strips, stop 0 first: symbol and trail number of every stop", writeReelStrips },
-    { "gambleLadders",  "the gamble ladder of each stake, the win rows of its rungs and the reels shown for each rung", writeGambleLadders },
-    { "gambleOdds",     "a gamble turn's chance by rung and when a reel win is due; the two exchange rungs", writeGambleOdds },
-    { "offerWeights",   "the offers' chances: reel-win rows, kinds of reel win, feature tiers with their prize ranges, trail-four reel sets", writeOfferWeights },
-    { "dueTables",      "the per cent chance by tenth of a cycle that a feature or a reel win falls due, and the pacing steps", writeDueTables },
-    { "payoutCycles",   "the payout cycles: plays per cycle, cycles, the reel bank's share, jackpots per cycle, bank thresholds", writePayoutCycles },
-    { "features",       "the three features, and the split of a prize into repeats (share table by repeats and slot)", writeFeatures },
-    { "trailBonus",     "the trail's full and bonus positions, the five trail bonus options and Skill Shot's range", writeTrailBonus },
-    { "dodeVudu",       "Dode Vudu: the thirteen tiles and their values, the deal's caps and draws, the wheel", writeDodeVudu },
-    { "roviDiraz",      "Rovi Diraz: the coin grid, the coin's value and the number of offers", writeRoviDiraz },
-    { "torbelleRings",  "the Torbelle board: the four rings' segments with their clip frames, values and places", writeTorbelleRings },
-    { "torbelleScripts", "all Torbelle scripts: total, spins and the segment of each spin, and the count per whole pound", writeTorbelleScripts },
+    { "symbols",        "the ten reel symbols: id, name, reel texture, win plan sprite", symbolsTable },
+    { "stakes",         "the three stakes with their jackpots, and the stake prizes in pence are sized for", stakesTable },
+    { "winPlans",       "the win plan of each stake: the twelve rows, their symbols, reels needed and prizes", winPlansTable },
+    { "reelStrips",     "the three reel strips, stop 0 first: symbol and trail number of every stop", reelStripsTable },
+    { "gambleLadders",  "the gamble ladder of each stake, the win rows of its rungs and the reels shown for each rung", gambleLaddersTable },
+    { "gambleOdds",     "a gamble turn's chance by rung and when a reel win is due; the two exchange rungs", gambleOddsTable },
+    { "offerWeights",   "the offers' chances: reel-win rows, kinds of reel win, feature tiers with their prize ranges, trail-four reel sets", offerWeightsTable },
+    { "dueTables",      "the per cent chance by tenth of a cycle that a feature or a reel win falls due, and the pacing steps", dueTablesTable },
+    { "payoutCycles",   "the payout cycles: plays per cycle, cycles, the reel bank's share, jackpots per cycle, bank thresholds", payoutCyclesTable },
+    { "features",       "the three features, and the split of a prize into repeats (share table by repeats and slot)", featuresTable },
+    { "trailBonus",     "the trail's full and bonus positions, the five trail bonus options and Skill Shot's range", trailBonusTable },
+    { "dodeVudu",       "Dode Vudu: the thirteen tiles and their values, the deal's caps and draws, the wheel", dodeVuduTable },
+    { "roviDiraz",      "Rovi Diraz: the coin grid, the coin's value and the number of offers", roviDirazTable },
+    { "torbelleRings",  "the Torbelle board: the four rings' segments with their clip frames, values and places", torbelleRingsTable },
+    { "torbelleScripts", "all Torbelle scripts: total, spins and the segment of each spin, and the count per whole pound", torbelleScriptsTable },
 }};
 
 const GameTable* findGameTable(const char* name)

@@ -2,14 +2,14 @@
 // line what it holds and writes it from the tables the game itself is built with.
 #pragma once
 
-#include <array>
+#include "tools/common/ToolJson.h"
 
-class JsonWriter;
+#include <array>
 
 struct GameTable {
     const char* name;
     const char* summary;                 // one line for --help
-    void (*write)(JsonWriter& json);     // the table's value (an object)
+    Json (*make)();                      // the table's value (an object)
 };
 
 extern const std::array<GameTable, 15> kGameTables;

@@ -3,9 +3,12 @@
 #include "media/PackageSettings.h"
 #include "media/PasswordFile.h"
 #include "media/RarPackage.h"
+#include "tools/common/ToolCommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@ constexpr const char* kUsageText =
     "  --password-file F   read the package password from the first line of F\n"
     "  --encrypt-names     (build) encrypt the headers too, so names need the password\n"
     "  -h, --help          show this text\n"
+    "  --version           show the program's name and version\n"
     "\n"
     "Without --password-file the password is TORBELLE_PACKAGE_PASSWORD, else the game's built-in\n"
     "package password. It is never taken from the command line and never printed.\n"
@@ -34,36 +38,13 @@ constexpr const char* kUsageText =
     "Members of solid RAR 4 archives (RAR 2.9 format) after the first cannot be decoded; list shows\n"
     "them and verify says so.\n";
 
-enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
+enum ExitCode { kOk = 0, kFailed = 1 };
 
 struct Arguments {
     std::vector<std::string> positional;
     std::string passwordFile;
     bool encryptNames = false;
-    bool help = false;
 };
-
-bool parseArguments(int argc, char** argv, Arguments& args)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            args.help = true;
-        } else if (arg == "--encrypt-names") {
-            args.encryptNames = true;
-        } else if (arg == "--password-file" && i + 1 < argc) {
-            args.passwordFile = argv[++i];
-        } else if (arg.rfind("--password-file=", 0) == 0) {
-            args.passwordFile = arg.substr(std::strlen("--password-file="));
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "torbelle-vmz: unknown option %s\n", arg.c_str());
-            return false;
-        } else {
-            args.positional.push_back(arg);
-        }
-    }
-    return true;
-}
 
 bool readPassword(const Arguments& args, std::string& password)
 {
@@ -103,10 +84,6 @@ const char* methodName(int method)
 
 int runBuild(const Arguments& args, const std::string& password)
 {
-    if (args.positional.size() != 3) {
-        std::fputs("torbelle-vmz: build needs OUT.vmz and DIR\n", stderr);
-        return kUsage;
-    }
     const bool showBar = ::isatty(STDERR_FILENO) != 0;
     std::size_t members = 0;
     const BuildProgress progress = [&](std::size_t done, std::size_t total) {
@@ -133,10 +110,6 @@ int runBuild(const Arguments& args, const std::string& password)
 
 int runList(const Arguments& args, const std::string& password)
 {
-    if (args.positional.size() != 2) {
-        std::fputs("torbelle-vmz: list needs PKG\n", stderr);
-        return kUsage;
-    }
     std::vector<PackageMemberInfo> members;
     const bool complete = listPackageMembers(args.positional[1], password, members);
     if (!complete && members.empty()) {
@@ -159,10 +132,6 @@ int runList(const Arguments& args, const std::string& password)
 
 int runCat(const Arguments& args, const std::string& password)
 {
-    if (args.positional.size() != 3) {
-        std::fputs("torbelle-vmz: cat needs PKG and MEMBER\n", stderr);
-        return kUsage;
-    }
     MediaBytes bytes;
     const PackageStatus status = readPackageMemberExact(args.positional[1], args.positional[2], password, bytes);
     if (status != PackageStatus::Ok) {
@@ -178,10 +147,6 @@ int runCat(const Arguments& args, const std::string& password)
 
 int runVerify(const Arguments& args, const std::string& password)
 {
-    if (args.positional.size() != 2) {
-        std::fputs("torbelle-vmz: verify needs PKG\n", stderr);
-        return kUsage;
-    }
     std::vector<PackageMemberInfo> members;
     const bool complete = listPackageMembers(args.positional[1], password, members);
     int failures = complete ? 0 : 1;
@@ -208,36 +173,41 @@ int runVerify(const Arguments& args, const std::string& password)
     return failures == 0 ? kOk : kFailed;
 }
 
+struct Command {
+    const char* name;
+    std::size_t words;    // with the command itself
+    const char* needs;    // what a usage error says it needs
+    int (*run)(const Arguments& args, const std::string& password);
+};
+
+constexpr std::array<Command, 4> kCommands{{
+    { "build",  3, "OUT.vmz and DIR", runBuild },
+    { "list",   2, "PKG",             runList },
+    { "cat",    3, "PKG and MEMBER",  runCat },
+    { "verify", 2, "PKG",             runVerify },
+}};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ToolCommandLine line("torbelle-vmz", kUsageText);
     Arguments args;
-    if (!parseArguments(argc, argv, args)) {
-        std::fputs(kUsageText, stderr);
-        return kUsage;
-    }
-    if (args.help) {
-        std::fputs(kUsageText, stdout);
-        return kOk;
-    }
-    if (args.positional.empty()) {
-        std::fputs(kUsageText, stderr);
-        return kUsage;
-    }
+    line.value("--password-file", args.passwordFile);
+    line.flag("--encrypt-names", args.encryptNames);
+    line.words(args.positional);
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    if (args.positional.empty())
+        return line.usageError("no command given");
+    const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                      [&](const Command& c) { return args.positional[0] == c.name; });
+    if (command == kCommands.end())
+        return line.usageError("unknown command " + args.positional[0]);
+    if (args.positional.size() != command->words)
+        return line.usageError(std::string(command->name) + " needs " + command->needs);
     std::string password;
     if (!readPassword(args, password))
         return kFailed;
-    const std::string& command = args.positional[0];
-    if (command == "build")
-        return runBuild(args, password);
-    if (command == "list")
-        return runList(args, password);
-    if (command == "cat")
-        return runCat(args, password);
-    if (command == "verify")
-        return runVerify(args, password);
-    std::fprintf(stderr, "torbelle-vmz: unknown command %s\n", command.c_str());
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+    return command->run(args, password);
 }

@@ -3,29 +3,37 @@
 // by the video device. Screenshots of each feature go to the build folder.
 #include "tests/app/features/FeatureTestSupport.h"
 
-#include "graphics/CInputs.h"
+#include "app/scene/GameLocators.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/CX11Window.h"
+#include "media/TexturePack.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneLookup.h"
+#include "tests/app/HarnessScene.h"
 #include "tests/support/GameMediaRows.h"
 #include "tests/support/NodePlace.h"
 #include "tests/support/PackageScene.h"
-#include "video/CSoundVideoFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 using namespace featuretest;
+using playtest::HarnessScene;
 using playtest::PlayHarness;
 using scenetest::place;
 
 namespace {
 
 constexpr int kStart = 7;
+
+bool overlap(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 /// The rows of the two screens' glass, the two features and their sounds, in table order.
 std::vector<MediaDescription> sceneRows()
@@ -45,24 +53,13 @@ protected:
         if (!CX11Window::isDisplayAvailable())
             GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
         ASSERT_TRUE(m_scene.open()) << m_scene.failure();
-        CVideoDevice::get().setFrameCapture(true);
-        CMediaLibrary::get().setFactory(&m_factory);
-        ASSERT_GT(CMediaLibrary::get().Load(m_rows.data(), false), 0);
-        m_loaded = true;
         m_harness = std::make_unique<PlayHarness>();
         placeScene();
         resetGlassDisplays();
         ASSERT_TRUE(m_harness->begin());
     }
 
-    void TearDown() override
-    {
-        m_harness.reset();
-        if (m_loaded)
-            CMediaLibrary::get().UnloadAll();
-        CMediaLibrary::get().setFactory(nullptr);
-        m_scene.close();
-    }
+    void TearDown() override { m_harness.reset(); }
 
     /// The glass and the features' objects where the scene set-up puts them, in its order.
     void placeScene()
@@ -94,14 +91,7 @@ protected:
     PlayHarness& harness() { return *m_harness; }
 
     /// One frame of the main cycle: begin, the half's step, draw, clear the input edges.
-    void frame()
-    {
-        CVideoDevice& device = CVideoDevice::get();
-        ASSERT_TRUE(device.BeginFrame());
-        harness().frame();
-        ASSERT_TRUE(device.RenderFrame());
-        CInputs::get().ClearEdges();
-    }
+    void frame() { ASSERT_TRUE(HarnessScene::frame(harness())); }
     bool frameUntil(const std::function<bool()>& done, double seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 25.0 + 0.5) && !done(); ++i)
@@ -140,12 +130,8 @@ protected:
     const LootShootState& grid() { return harness().machine().lootShoot(); }
 
 private:
-    scenetest::PackageScene m_scene;
-    std::vector<MediaDescription> m_rows = sceneRows();
-    CSoundVideoFactory m_soundsAndVideos;
-    CGraphicsMediaFactory m_factory{ &m_soundsAndVideos };
+    HarnessScene m_scene{ sceneRows() };
     std::unique_ptr<PlayHarness> m_harness;
-    bool m_loaded = false;
 };
 
 } // namespace
@@ -172,7 +158,19 @@ TEST_F(CashFeatureSceneTest, DodeVuduDealsItsTilesTurnsStopsAndFlingsThem)
     }
     tapStart();
     ASSERT_TRUE(frameUntil([&] { return wheel().currentStep() == CashGrabState::Step::Showing; }, 5.0));
-    frames(0.2);
+    // "WELL DONE!" shrinks from its full size over its first 0.25 s: clear of every tile throughout.
+    const CNode2D* wellDone = findImage("Generic#WellDone");
+    for (int f = 0; f < 8; ++f) {
+        frame();
+        SCOPED_TRACE(f);
+        for (int k = 0; k < kDodeVuduWheelTiles; ++k) {
+            const CNode2D* tile = findImage("CashGrab#WheelItems", k);
+            if (tile->m_visible && wellDone->m_visible) {
+                EXPECT_FALSE(overlap(wellDone->m_drawnRect, tile->m_drawnRect)) << "tile " << k;
+            }
+        }
+    }
+    frames(0.2 - 8 / 25.0);
     screenshot("dodevudu-3-welldone");
     EXPECT_TRUE(findImage("Generic#WellDone")->m_visible);
     ASSERT_TRUE(frameUntil([&] { return harness().state() == PlayState::FeatureAward; }, 3.0));
@@ -205,6 +203,7 @@ TEST_F(CashFeatureSceneTest, RoviDirazSpinsItsCoinsInOffersAndFliesThemToTheBank
         return false;
     }, 1.0)) << "the lit coins blink";
     screenshot("rovidiraz-2-offer");
+    EXPECT_STREQ(findImage("LootShoot#£2")->m_name, GameLocators::kTwoPoundLegend) << "every coin carries £2";
     // Each coin shows in the square whose top-left corner the grid gives, although its picture
     // is stored turned: the lower half of the square is gold, not the background or the title.
     std::vector<std::uint32_t> pixels;
@@ -245,6 +244,18 @@ TEST_F(CashFeatureSceneTest, RoviDirazShowsAnOfferLargerThanTheGridAsAFigure)
         ASSERT_TRUE(frameUntil([] { return findImage("£2Coin#Flat", 0)->m_visible; }, 1.0)) << "the lit coins blink";
         screenshot("rovidiraz-6-large-offer");
         EXPECT_EQ(grid().offer().lit, kRoviDirazCoins);
+        // Each coin shows what it carries, and the legend says the face counts, not £2.
+        for (int i = 0; i < kRoviDirazCoins; ++i) {
+            SCOPED_TRACE(i);
+            const int carried = grid().offer().values[static_cast<std::size_t>(i)];
+            char face[64];
+            std::snprintf(face, sizeof face, GameLocators::kCoinFaceFormat, carried / kRoviDirazCoinValue - 2);
+            TexturePackEntry entry;
+            ASSERT_TRUE(ReadTexturePackEntry(carried > kRoviDirazCoinValue ? face : "Texpack.tid>>2 POUND SPIN_00000.tga", entry));
+            const IntRect shown = findImage("£2Coin#Flat", i)->m_sourceRect;
+            EXPECT_TRUE(shown == (IntRect{ entry.left, entry.top, entry.right, entry.bottom })) << carried;
+        }
+        EXPECT_STREQ(findImage("LootShoot#£2")->m_name, GameLocators::kFaceValueLegend);
         shown = true;
     }
     EXPECT_TRUE(shown) << "no offer above £70 was made";

@@ -190,3 +190,26 @@ TEST_F(FeatureMediaKitTest, TheBoardsArrowsPointAtItsCentre)
     }
     EXPECT_EQ(arrows, 6);
 }
+
+// The board's titles stand between its outer ring and the top glass's frame: no light ink of
+// theirs reaches the frame, whose inner edge is near x 1017, at any frame of the clip.
+TEST_F(FeatureMediaKitTest, TheBoardsTitlesStayClearOfTheGlassFrame)
+{
+    CVideoClip clip;
+    clip.setAudioEnabled(false);
+    ASSERT_TRUE(clip.Open(GameLocators::kTorbelleBoardClip, true));
+    const int pitch = clip.FramePitch(), height = clip.getHeight();
+    for (int frame : { 24, 60, GameLocators::kTorbelleBoardFrames - 1 }) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(clip.Seek(frame));
+        const std::uint8_t* pixels = clip.FramePixels();
+        ASSERT_NE(pixels, nullptr);
+        int lit = 0;
+        for (int y = 150; y < 420; ++y)
+            for (int x = 985; x < clip.getWidth(); ++x) {
+                const std::uint8_t* bgr = pixels + static_cast<std::ptrdiff_t>(height - 1 - y) * pitch + x * 3;
+                lit += bgr[2] > 150 || bgr[1] > 150;
+            }
+        EXPECT_EQ(lit, 0) << "pixels of the titles at x 985 or more";
+    }
+}

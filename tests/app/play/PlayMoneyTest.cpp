@@ -3,6 +3,7 @@
 #include "tests/app/PlayHarness.h"
 
 #include "engine/CClock.h"
+#include "engine/CEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,35 @@ constexpr int kBotPlays = 500;
 struct LedgerTotals {
     long stakes = 0;
     long wins = 0;
+    long plays = 0;     // stakes taken
+    long refused = 0;   // stakes refused
 };
 
 LedgerTotals readLedger(const std::string& path)
 {
     LedgerTotals totals;
     std::ifstream file(path);
-    const std::regex event("\"event\": \"(stake|win)\", \"amount\": ([0-9]+)");
+    const std::regex event("\"event\": \"(stake|win|stakeRefused)\", \"amount\": ([0-9]+)");
     std::smatch match;
     for (std::string line; std::getline(file, line);) {
         if (!std::regex_search(line, match, event))
             continue;
-        (match[1] == "stake" ? totals.stakes : totals.wins) += std::stol(match[2]);
+        if (match[1] == "stakeRefused") {
+            ++totals.refused;
+        } else if (match[1] == "stake") {
+            ++totals.plays;
+            totals.stakes += std::stol(match[2]);
+        } else {
+            totals.wins += std::stol(match[2]);
+        }
     }
     return totals;
+}
+
+/// The "Game" statistic of the game settings, which every taken stake charges.
+float gameStatistic(PlayHarness& harness)
+{
+    return harness.game().rules().settings().value("Game");
 }
 
 // A player who changes the stake, holds, nudges, gambles, exchanges and collects at random.
@@ -118,7 +134,8 @@ TEST(PlayMoneyTest, ABotsFiveHundredPlaysKeepWalletLedgerAndJournalAgreedToThePe
     const std::string ledger = "/tmp/torbelle-play-ledger-" + std::to_string(::getpid()) + ".jsonl";
     HarnessOptions options;
     options.coins = 5000;
-    options.cabinetArguments = { "--rtp", "78", "--ledger", ledger };
+    // A cabinet that refuses every seventh stake, as one whose wallet moves under the game does.
+    options.cabinetArguments = { "--rtp", "78", "--ledger", ledger, "--refuse-every", "7" };
     PlayHarness harness(options);
     const long cashIn = meter("CashIn");
     const long cashOut = meter("CashOut");
@@ -140,6 +157,8 @@ TEST(PlayMoneyTest, ABotsFiveHundredPlaysKeepWalletLedgerAndJournalAgreedToThePe
     std::remove(ledger.c_str());
     const long staked = meter("CashIn") - cashIn;
     const long won = meter("CashOut") - cashOut;
+    EXPECT_GT(totals.refused, 0);
+    EXPECT_EQ(totals.plays, meter("Total Game Plays") - plays) << "every play the journal counts, the shell took";
     EXPECT_EQ(totals.stakes, staked) << "every stake the journal counts, the shell took";
     EXPECT_EQ(totals.wins, won) << "every win the journal counts, the shell paid";
     EXPECT_GT(won, 0);
@@ -158,6 +177,10 @@ TEST(PlayMoneyTest, AStakeTheShellRefusesIsNoPlayAndPaysNothing)
     ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 1.0));
     const long wins = meter("Winning Game");
     const std::array<int, kReelCount> stops = harness.game().rules().currentStops();
+    const long plays = meter("Total Game Plays");
+    const long levelPlays = meter("Game Plays");
+    const long cashIn = meter("CashIn");
+    const float statistic = gameStatistic(harness);
     harness.armReelWin(kRowRed7s);
     // The link's last report says more than the wallet holds, as a report overtaken by a payout
     // at the cabinet would: Start is shown, the stake goes out and the shell refuses it.
@@ -166,7 +189,41 @@ TEST(PlayMoneyTest, AStakeTheShellRefusesIsNoPlayAndPaysNothing)
     harness.run(3.0);
     EXPECT_EQ(harness.state(), PlayState::Idle);
     EXPECT_EQ(harness.game().rules().currentStops(), stops) << "nothing spun";
+    EXPECT_EQ(meter("Total Game Plays"), plays) << "a refused stake is no play";
+    EXPECT_EQ(meter("Game Plays"), levelPlays);
+    EXPECT_EQ(meter("CashIn"), cashIn);
+    EXPECT_FLOAT_EQ(gameStatistic(harness), statistic);
     EXPECT_EQ(meter("Winning Game"), wins);
     EXPECT_EQ(harness.shell().getUnreportedWin(), 0);
     EXPECT_EQ(harness.wallet().spendable, 100);
+}
+
+TEST(PlayMoneyTest, ARepeatWhoseStakeTheShellRefusesIsNoPlayAndPaysNothing)
+{
+    HarnessOptions options;
+    options.cabinetArguments = { "--rtp", "78", "--refuse-every", "2" };   // the repeat's stake is the second
+    IdleHarness harness(options);
+    harness.game().cycles().current().jackpotsLeft = 2;
+    harness.armReelWin(kRowJackpot);
+    harness.tap(kStart);
+    ASSERT_TRUE(harness.runUntilState(PlayState::RepeatChance, 30.0));
+    const long plays = meter("Total Game Plays");
+    const long cashIn = meter("CashIn");
+    const long cashOut = meter("CashOut");
+    const float statistic = gameStatistic(harness);
+    const long spendable = harness.wallet().spendable;
+
+    // A yes: the repeat's stake goes out and the shell refuses it.
+    CEngine::get().getRandom().setSeed(seedForDraws({ [](int d) { return d < 50; } }));
+    harness.tap(kStart);
+    ASSERT_TRUE(harness.runUntil([&] { return harness.state() != PlayState::RepeatChance; }, 5.0));
+    harness.run(3.0);
+    EXPECT_NE(harness.state(), PlayState::Win) << "no jackpot for a stake not taken";
+    EXPECT_EQ(harness.game().game().repeatPending, 0);
+    EXPECT_EQ(meter("Total Game Plays"), plays);
+    EXPECT_EQ(meter("CashIn"), cashIn);
+    EXPECT_EQ(meter("CashOut"), cashOut);
+    EXPECT_FLOAT_EQ(gameStatistic(harness), statistic);
+    EXPECT_EQ(harness.wallet().spendable, spendable);
+    EXPECT_EQ(harness.shell().getUnreportedWin(), 0);
 }

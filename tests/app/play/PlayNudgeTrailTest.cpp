@@ -2,6 +2,7 @@
 // the nudge wait that gives up by itself, and the trail bonus once per play.
 #include "tests/app/PlayHarness.h"
 
+#include "presentation/GlassDisplays.h"
 #include "rules/ReelStrips.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(PlayNudgeTrailTest, NudgesLeftUntouchedForFifteenSecondsAreGivenUp)
     ASSERT_TRUE(harness.runUntil([&] { return harness.state() != PlayState::Nudging; }, 0.3));
     ASSERT_TRUE(harness.runUntilState(PlayState::Idle, 5.0)) << "the play ends; the half goes on";
     EXPECT_EQ(harness.wallet().spendable, 1000 - 50) << "the line had no win to take";
+    EXPECT_STREQ(shownMessage(), "") << "the nudge call goes with the nudges";
 }
 
 TEST(PlayNudgeTrailTest, ATrailStoppingOnFourGivesTheTrailBonusOncePerPlay)

@@ -82,20 +82,25 @@ TEST(WinGambleTest, LosingCherriesLosesTheWinAndTheRefusedAwardOfNothingIsCounte
     EXPECT_EQ(meter("Gamble", "Lose"), lost + 0) << "lost on the first turn offered";
 }
 
-TEST(WinGambleTest, WinningFromRedSevensGivesTheJackpotPresentedAgainAndPaid)
+TEST(WinGambleTest, WinningFromRedSevensGivesTheJackpotPresentedAgainAndPaidAtEveryStake)
 {
-    IdleHarness harness;
-    ASSERT_TRUE(harness.playToDecision(kRowRed7s));
-    gambleWithSeed(harness, turnSeed(false, [](int d) { return d < 10; }));
-    EXPECT_EQ(harness.record().lineResult.winIndex, kRowJackpot);
-    EXPECT_EQ(harness.record().lineResult.value, 10000);
-    ASSERT_TRUE(harness.runUntilWinStep(WinState::Step::Presented, 5.0)) << "the jackpot is presented";
-    const WinInfo& line = harness.record().lineResult;
-    EXPECT_EQ(line.winIndex, kRowJackpot);
-    ASSERT_TRUE(harness.runUntilState(PlayState::EndOfPlay, 12.0));
-    ASSERT_TRUE(harness.runUntilState(PlayState::RepeatChance, 2.0));
-    EXPECT_EQ(harness.wallet().spendable, 1000 - 50 + 10000);
-    EXPECT_EQ(harness.game().game().jackpotRepeat[0], 1);
+    struct Case { int stake; int jackpot; };
+    const Case cases[] = { { 50, 10000 }, { 100, 20000 }, { 200, 40000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stake);
+        HarnessOptions options;
+        options.stake = c.stake;
+        IdleHarness harness(options);
+        ASSERT_TRUE(harness.playToDecision(kRowRed7s));
+        gambleWithSeed(harness, turnSeed(false, [](int d) { return d < 10; }));
+        EXPECT_EQ(harness.record().lineResult.winIndex, kRowJackpot) << "a fresh cycle's bank can give the jackpot";
+        EXPECT_EQ(harness.record().lineResult.value, c.jackpot);
+        ASSERT_TRUE(harness.runUntilWinStep(WinState::Step::Presented, 5.0)) << "the jackpot is presented";
+        ASSERT_TRUE(harness.runUntilState(PlayState::EndOfPlay, 12.0));
+        ASSERT_TRUE(harness.runUntilState(PlayState::RepeatChance, 2.0));
+        EXPECT_EQ(harness.wallet().spendable, 1000 - c.stake + c.jackpot);
+        EXPECT_EQ(harness.game().game().jackpotRepeat[0], 1);
+    }
 }
 
 TEST(WinGambleTest, TheLadderStopsAtAnAffordableRung)
@@ -142,6 +147,20 @@ TEST(WinGambleTest, OnlyRungsThreeAndFiveExchangeForTheirFeatures)
             << "the feature's win, not the line's";
         EXPECT_FALSE(harness.game().game().exchange.taken) << "the award used the exchange up";
     }
+}
+
+TEST(WinGambleTest, CollectingPutsOutTheDecisionsLampsWhileTheWinIsPaid)
+{
+    IdleHarness harness;
+    ASSERT_TRUE(harness.playToDecision(3));   // an exchange rung: collect, gamble and exchange all lit
+    harness.run(0.1);
+    for (int line : { kCollect, kExchange, kGamble })
+        EXPECT_NE(harness.shell().lampState(line), 0) << line;
+    harness.tap(kCollect);
+    ASSERT_EQ(harness.machine().win().winStep(), WinState::Step::Turn);
+    harness.syncLink();
+    for (int line : { kCollect, kExchange, kGamble })
+        EXPECT_EQ(harness.shell().lampState(line), 0) << line;
 }
 
 TEST(WinGambleTest, TheDecisionCollectsByItselfAfterFifteenSeconds)

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -235,4 +237,33 @@ TEST_F(MediaKitTest, TheGambleLoopIsAWholeNumberOfTicks)
         EXPECT_NEAR(static_cast<double>(onsets[i] - onsets[i - 1]), interval, 22.0) << "click " << i;
     const double acrossLoop = static_cast<double>(samples.size() - onsets.back() + onsets.front());
     EXPECT_NEAR(acrossLoop, interval, 22.0) << "the click after the loop point comes as the others do";
+}
+
+// The blurred reel shows the mean shade of a reel face as its ground, so a reel that comes to rest
+// keeps its brightness, and its symbols smear with soft ends: no step from one row to the next.
+TEST_F(MediaKitTest, TheBlurredReelIsShadedAsAFaceAndSmearedWithoutSteps)
+{
+    const MediaSource blurred = read("blurr reel.png");
+    ASSERT_TRUE(blurred.found());
+    const fs::path png = m_scratch / "blur.png", raw = m_scratch / "blur.rgb";
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(blurred.bytes.data()),
+                                               static_cast<std::streamsize>(blurred.bytes.size()));
+    const std::string command = "ffmpeg -v error -y -i '" + png.string() + "' -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<std::uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr int kWidth = 128, kHeight = 1024;
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+    const auto at = [&](int x, int y, int c) { return static_cast<int>(rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c]); };
+    // A reel face's ground runs from (0.93, 0.90, 0.82) at its top to cream (1.00, 0.96, 0.85).
+    const int ground[3] = { 246, 237, 213 };
+    for (int y = 0; y < kHeight; y += 16)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(1, y, c), ground[c], 2) << "row " << y << " channel " << c;
+    int steepest = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 1; y < kHeight; ++y)
+            for (int c = 0; c < 3; ++c)
+                steepest = std::max(steepest, std::abs(at(x, y, c) - at(x, y - 1, c)));
+    EXPECT_LE(steepest, 3) << "levels between neighbouring rows";
 }

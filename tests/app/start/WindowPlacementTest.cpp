@@ -1,8 +1,7 @@
 // Where the game's window goes on the monitors, the desk window for small screens, and the
-// command line and platform words of the program.
+// platform words of the program.
 #include "app/start/CX11WindowSystem.h"
 #include "app/start/EngineStart.h"
-#include "app/start/GameArguments.h"
 #include "app/start/WindowPlacement.h"
 
 #include <gtest/gtest.h>
@@ -49,25 +48,6 @@ TEST(WindowPlacementTest, DisplayNamesCompareWithoutTheirScreen)
     EXPECT_EQ(displayWithoutScreen(":1"), ":1");
     EXPECT_EQ(displayWithoutScreen("localhost:10.2"), "localhost:10");
     EXPECT_NE(displayWithoutScreen(":10"), displayWithoutScreen(":1"));
-}
-
-TEST(GameArgumentsTest, TheGameReadsItsOwnArgumentsAndLeavesOthers)
-{
-    const char* argv[] = {"torbelle", "-server=10.0.0.2", "-desk=600x900", "-frames=5", "-shots=/tmp/s",
-                          "-other", "-port=x", "-desk"};
-    const GameArguments a = GameArguments::fromCommandLine(8, argv);
-    EXPECT_EQ(a.shell.server, "10.0.0.2");
-    EXPECT_EQ(a.shell.port, 0) << "a port that is not a number reads as 0";
-    EXPECT_EQ(a.deskArgument, "-desk") << "later arguments override earlier ones";
-    EXPECT_EQ(a.frames, 5);
-    EXPECT_EQ(a.shotsFolder, "/tmp/s");
-    EXPECT_FALSE(a.help);
-    const char* help[] = {"torbelle", "--help"};
-    EXPECT_TRUE(GameArguments::fromCommandLine(2, help).help);
-    const GameArguments none = GameArguments::fromCommandLine(1, argv);
-    EXPECT_EQ(none.shell.server, "127.0.0.1");
-    EXPECT_EQ(none.shell.port, 6669);
-    EXPECT_TRUE(none.deskArgument.empty());
 }
 
 TEST(EngineStartTest, ForcedProtocolWordsMapToTheirCodes)

@@ -1,5 +1,5 @@
 // Code page 1252 to UTF-8, and padding by characters.
-#include "tools/torbelle-meters/WesternText.h"
+#include "tools/common/WesternText.h"
 
 #include <array>
 #include <cstdint>
