@@ -56,9 +56,9 @@ constexpr std::array<EngineDriver, 3> kEngineDrivers{{
 
 /// Threads of Mesa's software rasteriser (llvmpipe), which otherwise starts one per core and an
 /// idle compute pool as large beside them. Measured on the game's frames, drawn only where they
-/// change: more threads cost more CPU for the same frames (their hand-overs); one keeps the
-/// rasterising off the main thread for what none would cost.
-constexpr const char* kRasteriserThreads = "1";
+/// change: each thread more costs CPU and wake-ups in hand-overs, and with fewer than two the
+/// large redraws (the reels lit or dimmed in attract) come late for the 25 frames a second.
+constexpr const char* kRasteriserThreads = "2";
 
 /// Set before the OpenGL context exists, unless the user chose a number.
 void limitRasteriserThreads()
