@@ -154,8 +154,7 @@ void CFrameCompositor::drawStage()
         drawRect(stage, damage[i], true);
     m_buffers.endScissor();
     if (stage + 1 < kStageCount)
-        for (int i = 0; i < damage.count(); ++i)
-            m_buffers.save(stage, damage[i]);
+        m_buffers.save(stage, damage);
 }
 
 // Inside rect: the stage below (a clear for the first stage), then every item that touches

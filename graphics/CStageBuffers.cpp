@@ -79,6 +79,18 @@ void CStageBuffers::save(int slot, const IntRect& rect)
     copy(0, m_framebuffers[slot], rect);
 }
 
+void CStageBuffers::save(int slot, const DamageRegion& damage)
+{
+    if (damage.isEmpty())
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffers[slot]);
+    for (int i = 0; i < damage.count(); ++i)
+        blit(damage[i]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void CStageBuffers::restore(int slot, const IntRect& rect)
 {
     copy(m_framebuffers[slot], 0, rect);
@@ -97,12 +109,17 @@ void CStageBuffers::readBack(std::vector<std::uint32_t>& pixels) const
 // Framebuffer 0 is the window's back buffer, bound again for drawing and reading afterwards.
 void CStageBuffers::copy(unsigned from, unsigned to, const IntRect& rect)
 {
-    const GLint x0 = rect.left, y0 = m_height - rect.bottom, x1 = rect.right, y1 = m_height - rect.top;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    blit(rect);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void CStageBuffers::blit(const IntRect& rect)
+{
+    const GLint x0 = rect.left, y0 = m_height - rect.bottom, x1 = rect.right, y1 = m_height - rect.top;
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void CStageBuffers::scissor(const IntRect& rect)

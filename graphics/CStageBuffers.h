@@ -2,6 +2,7 @@
 // next, so a frame draws again only where something changed and takes the rest from before.
 #pragma once
 
+#include "graphics/DamageRegion.h"
 #include "graphics/GraphicsTypes.h"
 
 #include <array>
@@ -33,6 +34,9 @@ public:
 
     /// rect of the back buffer into a saved picture (a stage's, as it drew it, or a check slot).
     void save(int slot, const IntRect& rect);
+    /// Every rectangle of damage into the saved picture, with one switch of the drawn buffer (the
+    /// driver finishes its drawing at each switch).
+    void save(int slot, const DamageRegion& damage);
     /// rect of a saved picture back onto the back buffer.
     void restore(int slot, const IntRect& rect);
     /// The whole back buffer as ARGB pixels, bottom row first (the redraw check).
@@ -46,6 +50,7 @@ public:
 private:
     bool makeSlots(int first, int count);
     void copy(unsigned from, unsigned to, const IntRect& rect);
+    void blit(const IntRect& rect);
 
     std::array<unsigned, kSlotCount> m_framebuffers{};
     std::array<unsigned, kSlotCount> m_colours{};

@@ -37,7 +37,6 @@ namespace {
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kPollMicros = 1000;   // the pacing's step: the frame ends on a whole one
 constexpr int kThreadStartTimeoutMs = 5000;
-constexpr int kDeviceThreadSleepMs = 10;   // between the device thread's rounds
 constexpr int kDeskFrameWidth = 1024;
 constexpr int kDeskFrameHeight = 1536;
 
@@ -316,17 +315,31 @@ bool CVideoDevice::startDeviceThread()
     return true;
 }
 
-// Device thread: steps the physics world once for each frame that asks for it.
+// Device thread: steps the physics world once for each frame that asks for it, and sleeps until
+// a frame asks (or the thread is stopped) instead of looking every 10 ms.
 void CVideoDevice::deviceThreadMain()
 {
     applyThreadPriority(m_threadPriority);
     m_threadRunning.store(true, std::memory_order_release);
     while (!m_threadStop.load(std::memory_order_acquire)) {
-        if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire))
+        if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire)) {
             m_physics.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kDeviceThreadSleepMs));
+            continue;
+        }
+        std::unique_lock lock(m_deviceMutex);
+        m_deviceWake.wait(lock, [this] { return m_deviceCalled || m_threadStop.load(std::memory_order_acquire); });
+        m_deviceCalled = false;
     }
     m_threadRunning.store(false, std::memory_order_release);
+}
+
+void CVideoDevice::callDeviceThread()
+{
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_deviceCalled = true;
+    }
+    m_deviceWake.notify_one();
 }
 
 void CVideoDevice::stopDeviceThread()
@@ -334,6 +347,7 @@ void CVideoDevice::stopDeviceThread()
     if (!m_deviceThread.joinable())
         return;
     m_threadStop.store(true, std::memory_order_release);
+    callDeviceThread();
     m_deviceThread.join();
     m_threadRunning.store(false);
 }
@@ -556,8 +570,10 @@ void CVideoDevice::updateListener()
 void CVideoDevice::pace()
 {
     ++m_frameCounter;
-    if (m_physics.m_enabled)
+    if (m_physics.m_enabled) {
         m_physics.m_stepPending.store(true, std::memory_order_release);
+        callDeviceThread();
+    }
     std::int64_t now = CClock::nowMicros();
     if (m_frameRate != 0 && m_pacing && !CClock::isManual() && now < m_nextFrameMicros) {
         const std::int64_t steps = (m_nextFrameMicros - now + kPollMicros - 1) / kPollMicros;

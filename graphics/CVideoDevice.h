@@ -9,8 +9,10 @@
 #include <irrlicht/S3DVertex.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +154,8 @@ private:
     bool startDeviceThread();
     void stopDeviceThread();
     void deviceThreadMain();
+    /// Wakes the device thread: a physics step is pending, or it is to stop.
+    void callDeviceThread();
     void makeConsole();
     void gatherLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
     /// Gathers every node of layer 30 or 31, whatever its over-3D flag.
@@ -220,6 +224,9 @@ private:
     std::thread m_deviceThread;
     std::atomic<bool> m_threadRunning{false};   // written by the device thread
     std::atomic<bool> m_threadStop{false};      // written by the main thread
+    std::mutex m_deviceMutex;                   // guards m_deviceCalled
+    std::condition_variable m_deviceWake;
+    bool m_deviceCalled = false;                // set by the main thread, cleared by the device thread
     int m_threadPriority = 0;                   // read once by the device thread at its start
 
     std::unique_ptr<CText2D> m_consoleText;
