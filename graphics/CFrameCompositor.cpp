@@ -64,16 +64,9 @@ void CFrameCompositor::close()
     forgetTextureOpacity();
 }
 
-void CFrameCompositor::setPartialRedraw(bool on)
-{
-    if (on != m_partialWanted)
-        m_wholeNext = true;
-    m_partialWanted = on;
-}
-
 bool CFrameCompositor::isPartialFrame() const
 {
-    return m_partialWanted && m_buffers.isReady();
+    return m_buffers.isReady();
 }
 
 void CFrameCompositor::beginFrame(std::uint32_t clearColour, int activeLayer, std::uint32_t frameNumber)
@@ -246,7 +239,7 @@ void CFrameCompositor::presentPartial()
 {
     if (m_check)
         compareWithReference();
-    const DamageRegion& damage = frameDamage();
+    const DamageRegion& damage = m_damage[kStageCount - 1];
     for (int i = 0; i < damage.count(); ++i)
         m_buffers.present(damage[i]);
 }

@@ -30,9 +30,6 @@ public:
     /// can present part of a frame. Otherwise every frame is drawn whole.
     void open(irr::video::IVideoDriver* driver, irr::scene::ISceneManager* scene, int width, int height, bool keepPictures);
     void close();
-    /// Off draws every frame whole and swaps, as a device without kept pictures does (tests
-    /// compare both ways). On by default.
-    void setPartialRedraw(bool on);
     /// Whether the coming frame draws into kept pictures: only then must it not clear the window.
     bool isPartialFrame() const;
     /// The next frame draws and presents everything (the window lost its picture).
@@ -53,8 +50,6 @@ public:
     void presentPartial();
     /// Ends the frame, however it was presented.
     void endFrame() { m_wholeNext = false; }
-    /// What the last frame drew again.
-    const DamageRegion& frameDamage() const { return m_damage[kStageCount - 1]; }
 
     /// Tests: every frame drawn in parts is also drawn whole, each stage at its own moment, and
     /// the two pictures compared byte for byte. False when the check cannot run.
@@ -88,7 +83,6 @@ private:
     int m_activeLayer = -1;
     std::uint32_t m_frameNumber = 0;
     int m_stage = 0;
-    bool m_partialWanted = true;
     bool m_partialFrame = false;
     bool m_wholeNext = true;
     bool m_check = false;

@@ -430,16 +430,6 @@ void CVideoDevice::addQuad(video::ITexture* texture, std::uint64_t pictureVersio
     m_compositor->addQuad(texture, pictureVersion, corners, mayBeOpaque);
 }
 
-void CVideoDevice::setPartialRedraw(bool on)
-{
-    m_compositor->setPartialRedraw(on);
-}
-
-const DamageRegion& CVideoDevice::getFrameDamage() const
-{
-    return m_compositor->frameDamage();
-}
-
 bool CVideoDevice::setRedrawCheck(bool on)
 {
     return m_compositor->setRedrawCheck(on) && (!on || m_compositor->isPartialFrame());

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "graphics/CPhysicsWorld.h"
-#include "graphics/DamageRegion.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/NodeList.h"
 
@@ -126,11 +125,6 @@ public:
     /// picture is a loaded one, which never changes.
     void addQuad(irr::video::ITexture* texture, std::uint64_t pictureVersion, const irr::video::S3DVertex (&corners)[4],
                  bool mayBeOpaque);
-    /// Off draws every frame whole and swaps, as on a driver that cannot present part of a
-    /// frame; on (the default) draws again only what changed. Both give the same pictures.
-    void setPartialRedraw(bool on);
-    /// What the last frame drew again (the whole screen when it drew whole).
-    const DamageRegion& getFrameDamage() const;
     /// Tests: each frame drawn in parts is drawn whole as well and compared byte for byte.
     /// False when frames are drawn whole anyway (no kept pictures) or the check cannot run.
     bool setRedrawCheck(bool on);
