@@ -76,8 +76,9 @@ void addListDamage(const FrameDrawList& previous, const FrameDrawList& current, 
         damage.add(current[j].bounds);
 }
 
-// A pixel is drawn when its centre is inside the quad; one pixel more on every side keeps
-// filtering and rounding at the edges inside the bounds.
+// A pixel is drawn when its centre is inside the quad; the engine draws image quads shifted
+// 0.375 of a pixel right and down, so the quad may reach one pixel past its far edges, never
+// before its near ones (a quad whose top is the screen's bottom touches nothing on it).
 IntRect quadBounds(const irr::video::S3DVertex (&corners)[4])
 {
     float left = corners[0].Pos.X, right = left, top = corners[0].Pos.Y, bottom = top;
@@ -87,6 +88,6 @@ IntRect quadBounds(const irr::video::S3DVertex (&corners)[4])
         top = std::min(top, v.Pos.Y);
         bottom = std::max(bottom, v.Pos.Y);
     }
-    return {static_cast<std::int32_t>(std::floor(left)) - 1, static_cast<std::int32_t>(std::floor(top)) - 1,
+    return {static_cast<std::int32_t>(std::floor(left)), static_cast<std::int32_t>(std::floor(top)),
             static_cast<std::int32_t>(std::ceil(right)) + 1, static_cast<std::int32_t>(std::ceil(bottom)) + 1};
 }

@@ -26,7 +26,8 @@ std::int64_t area(const DamageRegion& damage)
     return total;
 }
 
-/// A quad item of a 10 x 10 picture at (x, y + 20), clear of the screen's edge, of picture version `version`.
+/// A quad item of a 10 x 10 picture at (x, y + 20), clear of the screen's edge, of picture
+/// version `version`.
 DrawItem quad(float x, float y, std::uint64_t version = 1)
 {
     DrawItem item;
