@@ -1,6 +1,7 @@
 // The headless play harness.
 #include "tests/app/PlayHarness.h"
 
+#include "app/cycle/MainCycle.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
@@ -63,7 +64,7 @@ PlayHarness::~PlayHarness()
 void PlayHarness::syncLink()
 {
     ShellLink& link = shell();
-    if (link.getNextRequestId() == m_syncedRequestId)
+    if (!link.isLinkUp() || link.getNextRequestId() == m_syncedRequestId)
         return;
     // Usually the answer to the last request is all that is awaited.
     const auto answered = [&link] { return link.getLastReplyId() == link.getNextRequestId() - 1; };
@@ -86,9 +87,15 @@ void PlayHarness::syncLinkAfterShellMessage()
     m_syncedRequestId = link.getNextRequestId();
 }
 
+bool PlayHarness::waitForLink(bool up)
+{
+    return cabinettest::eventually([&] { return shell().isLinkUp() == up; }, 5000);
+}
+
 bool PlayHarness::frame()
 {
     syncLink();
+    followShellLink(*m_game);
     CClock::advanceMs(kFrameMs);
     m_game->reels().tick();
     return m_half->stepFrame();

@@ -47,10 +47,18 @@ private:
         int line;
         std::uint32_t atMs;
     };
+    /// A drop waiting for the game's next stake.
+    enum class StakeDrop { None, BeforeTaking, AfterTaking };
 
+    /// Listens on the configured port, or on the port it listened on before; false with a message.
+    bool listen(std::string& error);
     void acceptGame();
     void readGame();
     void closeGame(const char* why);
+    /// Closes the game's connection and the listening socket, as a shell that goes away does.
+    void hangUp(const char* why);
+    /// A stake met while a drop waits for one: taken or not, then the connection goes.
+    void dropAtStake(const std::string& body);
     void sendToGame(const std::string& body);
     void readScript();
     void readKeys();
@@ -80,6 +88,7 @@ private:
     int m_listener = -1;
     int m_game = -1;
     int m_port = 0;
+    StakeDrop m_stakeDrop = StakeDrop::None;
     bool m_quit = false;
     bool m_inputOpen = true;
     std::string m_scriptPending;
