@@ -214,7 +214,10 @@ ResumeAction PlayKeeper::planResume(std::optional<std::int32_t> openPlay)
         }
         m_game.rules().setPlayStake(play.stake);
         m_game.cycles().playTaken();
-        staked(*openPlay);
+        // Staked as kept: the game's own state is the stored play's, not yet this run's.
+        play.step = PlayStep::Staked;
+        play.playId = *openPlay;
+        save();
         return ResumeAction::Resume;
     case PlayStep::Ended:
         if (openPlay && *openPlay != play.playId) {

@@ -2,10 +2,12 @@
 #include "tests/app/PlayHarness.h"
 
 #include "app/cycle/MainCycle.h"
+#include "app/start/GameStart.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "journal/CJournal.h"
+#include "settings/CGameSettings.h"
 
 #include <chrono>
 #include <cmath>
@@ -59,6 +61,26 @@ PlayHarness::~PlayHarness()
     m_game.reset();
     std::error_code ignored;
     std::filesystem::remove_all(m_variables, ignored);
+}
+
+void PlayHarness::restart()
+{
+    const int stake = record().selectedStake;
+    m_half.reset();
+    m_game.reset();
+    m_syncedRequestId = -1;
+    m_game = std::make_unique<GameContext>(connect(m_cabinet.port()), ReelThread::None);
+    CJournal::get().load();
+    CSavedVariables::get().loadSaved();
+    CGameSettings::get().load();
+    const bool resumed = restoreInterruptedPlay(*m_game);
+    m_game->reels().setPositions(m_game->cycles().restingStops().data());
+    m_game->record().selectedStake = stake;
+    m_half = std::make_unique<InCreditHalf>(*m_game);
+    if (resumed)
+        m_half->beginResumed(m_game->keeper().current());
+    else
+        EXPECT_TRUE(m_half->begin());
 }
 
 void PlayHarness::syncLink()

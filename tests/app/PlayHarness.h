@@ -55,6 +55,10 @@ public:
     bool runUntilState(PlayState state, double gameSeconds);
     /// Frames until the win state stands at that step.
     bool runUntilWinStep(WinState::Step step, double gameSeconds);
+    /// As a kill and a new start on the same folder against the same cabinet: nothing more is
+    /// saved, the stores are read again, and the game start's own step takes up the play that
+    /// was in progress; the new half begins with it (resumed) or as usual.
+    void restart();
     /// Game seconds of frames, whatever happens.
     void run(double gameSeconds);
 

@@ -1,0 +1,79 @@
+// A play interrupted by a restart and taken up against the same cabinet: its stake is counted
+// once when the shell took it and not at all when it did not, and the shell's "term" during the
+// resumed play pays what the play owes, once.
+#include "tests/app/LedgerHarness.h"
+
+#include "engine/CEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace playtest;
+
+namespace {
+
+constexpr int kCollect = 1;
+constexpr int kStart = 7;
+
+} // namespace
+
+// The restart comes after the stake went out and before the game saw the shell's answer.
+TEST(PlayResumeTest, AStakeAnsweredJustBeforeARestartIsCountedOnceIfTakenAndDroppedIfRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> cabinet;
+        bool taken;
+    };
+    for (const Case& c : { Case{ "taken", {}, true }, Case{ "refused", { "--refuse-every", "1" }, false } }) {
+        SCOPED_TRACE(c.name);
+        LedgerHarness h(c.cabinet);
+        h.armReelWin(kRowBlue7s);
+        h.tap(kStart);
+        ASSERT_EQ(h.game().keeper().current().step, PlayStep::StakeOut);
+        h.syncLink();
+        h.restart();
+        ASSERT_TRUE(h.runUntil([&] { return atDecision(h) || h.state() == PlayState::Idle; }, 20.0))
+            << playStateName(h.state());
+        EXPECT_EQ(atDecision(h), c.taken);
+        if (atDecision(h))
+            h.tap(kCollect);
+        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 10.0)) << playStateName(h.state());
+        h.run(0.5);
+        h.expectBooksBalance();
+        EXPECT_EQ(h.plays(), c.taken ? 1 : 0) << "counted once";
+        EXPECT_EQ(h.cashIn(), c.taken ? 50 : 0);
+        EXPECT_EQ(h.cashOut() > 0, c.taken);
+    }
+}
+
+// Resumed with the reels on their way to a win, or with the win at the gamble decision, the
+// shell's "term" settles the play with that win; the next start finds its end taken.
+TEST(PlayResumeTest, TermDuringAResumedPlayPaysWhatThePlayOwesOnce)
+{
+    struct Case {
+        const char* name;
+        bool atDecision;   // restarted at the decision; otherwise as the reels spin
+    };
+    for (const Case c : { Case{ "spin", false }, Case{ "decision", true } }) {
+        SCOPED_TRACE(c.name);
+        LedgerHarness h;
+        h.armReelWin(kRowBlue7s);
+        h.tap(kStart);
+        ASSERT_TRUE(h.runUntil([&] { return c.atDecision ? atDecision(h) : h.state() == PlayState::Spinning; }, 20.0));
+        const long owed = c.atDecision ? h.record().lineResult.value : h.game().keeper().current().decided.amount;
+        ASSERT_GT(owed, 0);
+        h.restart();
+        EXPECT_EQ(h.state(), c.atDecision ? PlayState::Win : PlayState::Spinning);
+        h.shell().setQuitCallback([] { CEngine::get().setQuit(true); });
+        ASSERT_EQ(h.cabinet().ask("term"), kCabinetOk);
+        ASSERT_TRUE(h.runUntil([] { return CEngine::get().isQuitting(); }, 5.0));
+        h.half().end();
+        h.syncLink();
+        CEngine::get().setQuit(false);
+        h.restart();
+        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
+        h.expectBooksBalance();
+        EXPECT_EQ(h.plays(), 1);
+        EXPECT_EQ(h.cashOut(), owed);
+    }
+}
