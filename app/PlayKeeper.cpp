@@ -237,6 +237,14 @@ void PlayKeeper::afterReconnect(std::optional<std::int32_t> openPlay)
 {
     StoredPlay& play = m_file.current;
     ShellLink& shell = m_game.shell();
+    // The last play's end went out as the connection was lost: a shell that still holds that
+    // play open never had it, so it goes again.
+    if (!play.isInProgress() && !m_file.recent.empty() && openPlay && *openPlay >= 0 &&
+        *openPlay == m_file.recent.front().playId) {
+        shell.resumePlay(*openPlay, m_file.recent.front().win);
+        shell.endPlay();
+        return;
+    }
     if (play.step == PlayStep::StakeOut && !shell.isPlayStartAcknowledged()) {
         const bool taken = openPlay && *openPlay >= 0 && *openPlay != play.previousPlayId;
         shell.resumePlay(taken ? *openPlay : -1, 0);   // the waiting state starts the play or drops it

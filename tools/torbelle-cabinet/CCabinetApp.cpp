@@ -246,13 +246,13 @@ void CCabinetApp::hangUp(const char* why)
         closeGame(why);
 }
 
-void CCabinetApp::dropAtStake(const std::string& body)
+void CCabinetApp::dropAt(const std::string& body)
 {
-    const bool take = m_stakeDrop == StakeDrop::AfterTaking;
-    m_stakeDrop = StakeDrop::None;
-    if (take)
-        m_session.handle(body);   // the wallet takes the stake; its reply never goes
-    hangUp(take ? "dropped the game after taking its stake" : "dropped the game before taking its stake");
+    const bool act = m_drop.afterActing;
+    m_drop = PendingDrop{};
+    if (act)
+        m_session.handle(body);   // the wallet acts on it; its reply never goes
+    hangUp(act ? "dropped the game after acting on its request" : "dropped the game before its request");
 }
 
 void CCabinetApp::readGame()
@@ -268,8 +268,8 @@ void CCabinetApp::readGame()
     std::string body;
     while (m_game >= 0 && m_splitter.next(body)) {
         const std::optional<ShellRequest> request = parseShellRequest(body);
-        if (m_stakeDrop != StakeDrop::None && request && request->command == "newp") {
-            dropAtStake(body);
+        if (!m_drop.command.empty() && request && request->command == m_drop.command) {
+            dropAt(body);
             break;
         }
         for (const std::string& reply : m_session.handle(body))
@@ -336,8 +336,8 @@ std::string CCabinetApp::command(const std::string& text)
     if (info->argument == CommandArgument::None && !argument.empty())
         return jsonError(verb + " takes no argument");
     if (info->argument == CommandArgument::OptionalWord && !argument.empty() && argument != "before-stake" &&
-        argument != "after-stake")
-        return jsonError(verb + " takes nothing, before-stake or after-stake: " + argument);
+        argument != "after-stake" && argument != "before-end")
+        return jsonError(verb + " takes nothing, before-stake, after-stake or before-end: " + argument);
 
     if (verb == "coin") {
         std::int32_t pence = 0;
@@ -373,7 +373,8 @@ std::string CCabinetApp::command(const std::string& text)
         if (argument.empty())
             hangUp("dropped the game");
         else
-            m_stakeDrop = argument == "before-stake" ? StakeDrop::BeforeTaking : StakeDrop::AfterTaking;
+            m_drop = argument == "before-end" ? PendingDrop{ "endp", false }
+                                              : PendingDrop{ "newp", argument == "after-stake" };
         return kOk;
     }
     if (verb == "listen") {

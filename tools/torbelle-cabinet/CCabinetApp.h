@@ -47,8 +47,12 @@ private:
         int line;
         std::uint32_t atMs;
     };
-    /// A drop waiting for the game's next stake.
-    enum class StakeDrop { None, BeforeTaking, AfterTaking };
+    /// A drop waiting for the game's next request of a kind ("newp", "endp"; empty: none),
+    /// before or after the wallet has acted on it.
+    struct PendingDrop {
+        std::string command;
+        bool afterActing = false;
+    };
 
     /// Listens on the configured port, or on the port it listened on before; false with a message.
     bool listen(std::string& error);
@@ -57,8 +61,8 @@ private:
     void closeGame(const char* why);
     /// Closes the game's connection and the listening socket, as a shell that goes away does.
     void hangUp(const char* why);
-    /// A stake met while a drop waits for one: taken or not, then the connection goes.
-    void dropAtStake(const std::string& body);
+    /// The request a drop waits for: acted on or not, then the connection goes.
+    void dropAt(const std::string& body);
     void sendToGame(const std::string& body);
     void readScript();
     void readKeys();
@@ -88,7 +92,7 @@ private:
     int m_listener = -1;
     int m_game = -1;
     int m_port = 0;
-    StakeDrop m_stakeDrop = StakeDrop::None;
+    PendingDrop m_drop;
     bool m_quit = false;
     bool m_inputOpen = true;
     std::string m_scriptPending;

@@ -99,6 +99,8 @@ Script commands (one per line; each answered with one line of JSON):
   drop before-stake   drop as the game's next stake arrives, before the wallet sees it
   drop after-stake    drop once the wallet has taken the game's next stake, before the
                   reply goes (the play stays open, as any play cut off does)
+  drop before-end     drop as the game's next end of a play arrives, before the wallet
+                  sees it (the play stays open)
   listen          listen again on the same port
   quit            end the simulator
   Others answer {"ok": true} or {"error": "..."}. The end of input also ends the run.

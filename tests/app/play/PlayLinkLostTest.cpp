@@ -118,3 +118,23 @@ TEST(PlayLinkLostTest, AStakeWhoseReplyWasLostIsCountedOnceIfTheShellTookItAndNo
         EXPECT_EQ(h.cashOut() > 0, c.taken);
     }
 }
+
+// The end went out as the connection went, and the shell never read it: it still holds the play
+// open when the game is back, so the end goes again, once.
+TEST(PlayLinkLostTest, AnEndLostWithTheConnectionGoesAgainWhenTheShellIsBack)
+{
+    LedgerHarness h;
+    ASSERT_TRUE(h.playToDecision(kRowBlue7s));
+    const std::int32_t playId = h.shell().values().playId.load();
+    h.drop("before-end");
+    h.tap(kCollect);
+    ASSERT_TRUE(h.runUntil([&] { return h.state() == PlayState::Idle && !h.shell().isLinkUp(); }, 10.0))
+        << playStateName(h.state());
+    EXPECT_EQ(h.ledger().plays[playId].ends, 0);
+
+    h.listen();
+    h.run(0.5);
+    EXPECT_EQ(h.ledger().plays[playId].ends, 1);
+    h.expectBooksBalance();
+    EXPECT_GT(h.cashOut(), 0);
+}
