@@ -157,6 +157,14 @@ StoredMoney moneyOf(const ShellValues& values)
     return StoredMoney{ values.credit.load(), values.bank.load() };
 }
 
+std::optional<PlayFile> readPlayFile(const std::string& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return std::nullopt;
+    return decodePlayFile(bytes);
+}
+
 } // namespace
 
 std::string PlayKeeper::path() const
@@ -174,8 +182,16 @@ void PlayKeeper::load()
         m_file = std::move(*file);
         return;
     }
-    logError(kComponent, "%s is damaged (%zu bytes); no play is restored from it", path().c_str(), bytes.size());
     m_unread.remember(path());
+    // The copy the last save replaced holds the play one step before: better than no play.
+    const std::string previous = previousCopyPath(path());
+    if (std::optional<PlayFile> file = readPlayFile(previous)) {
+        logError(kComponent, "%s is damaged (%zu bytes); using its last good copy %s", path().c_str(), bytes.size(),
+                 previous.c_str());
+        m_file = std::move(*file);
+        return;
+    }
+    logError(kComponent, "%s is damaged (%zu bytes); no play is restored from it", path().c_str(), bytes.size());
 }
 
 bool PlayKeeper::restoreStores()

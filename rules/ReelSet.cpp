@@ -433,11 +433,11 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
 {
     if (mode != 0 && mode != 1)
         return false;
-    std::array<int, kMaxReels> steps{};
     if (m_count > kMaxReels)
         return false;
     if (m_instant && mode == 1 && form == 1)
         return spinInstantlyTo(targets);
+    std::array<int, kMaxReels> steps{};
     if (mode == 1) {
         int minimum = 3;
         for (int reel = 0; reel < m_count; ++reel) {
@@ -482,8 +482,10 @@ bool ReelSet::spinInstantlyTo(const int* targets)
         Reel& r = m_reels[static_cast<std::size_t>(reel)];
         if (r.held || r.length <= 0)
             continue;
-        const auto stop = static_cast<float>(wrapStop(targets[reel], r.length));
-        r.queued = r.bounces ? 2 : 1;
+        // The rules' targets are stops of the strip already; any other is wrapped.
+        const int target = targets[reel];
+        const auto stop = static_cast<float>(static_cast<unsigned>(target) < static_cast<unsigned>(r.length) ? target : wrapStop(target, r.length));
+        r.queued = 1 + static_cast<int>(r.bounces);
         r.firstTarget = stop;
         r.firstKind = kKindSpin;
         r.lastTarget = stop;
@@ -561,10 +563,10 @@ void ReelSet::tick()
 void ReelSet::settle()
 {
     if (m_instant) {
+        // Without a branch on each reel: a reel with nothing queued keeps its position.
         for (Reel& reel : m_reels) {
-            if (reel.queued == 0)
-                continue;
-            reel.position.store(reel.lastTarget, std::memory_order_relaxed);
+            const float position = reel.position.load(std::memory_order_relaxed);
+            reel.position.store(reel.queued > 0 ? reel.lastTarget : position, std::memory_order_relaxed);
             reel.queued = 0;
         }
         return;

@@ -138,7 +138,7 @@ private:
     bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
     /// A bounce's ticks: whole wobbles of four.
     int bounceTicks(float seconds) const;
-    bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
+    bool inRange(int reel) const { return static_cast<unsigned>(reel) < static_cast<unsigned>(m_count); }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
     /// Whether the current record of reel (of any reel, for -1) is of kind and past its start window.
@@ -201,13 +201,14 @@ inline int ReelSet::codeAt(int reel, int stop) const
     if (!inRange(reel))
         return 0;
     const Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    if (r.length <= 0)
-        return 0;
     if (stop < 0)
         stop = static_cast<int>(r.position.load(std::memory_order_acquire));
-    if (stop >= r.length)
-        stop %= r.length;
-    return r.strip[static_cast<std::size_t>(stop)];
+    // A stop on the strip, as the line's always is, is read at once (an empty strip has none).
+    if (static_cast<unsigned>(stop) < static_cast<unsigned>(r.length))
+        return r.strip[static_cast<std::size_t>(stop)];
+    if (r.length <= 0)
+        return 0;
+    return r.strip[static_cast<std::size_t>(stop % r.length)];
 }
 
 inline float ReelSet::position(int reel) const

@@ -444,7 +444,7 @@ ShellHandshake ShellLink::initialise(std::initializer_list<const char*> paramete
         first = false;
     }
     // A reply that names a play ("pId=", -1 for none) tells which play the shell holds open; it
-    // is not the open play's id, which only a stake's reply sets.
+    // does not change the game's own open play, which only a stake's reply sets.
     m_openPlayAtHandshake = INT32_MIN;
     auto noteOpenPlay = [this](int acknowledged) {
         if (acknowledged && m_state.messageNamesPlay.load())
