@@ -104,6 +104,8 @@ void PlayHarness::syncLinkAfterShellMessage()
     // answered (and the link has applied) everything it sent before.
     ShellLink& link = shell();
     const int id = link.send("sops?ops=0&state=0", true);
+    if (!link.isLinkUp())
+        return;   // lost meanwhile: nothing more will be answered on it
     ASSERT_NE(id, -1);
     ASSERT_EQ(link.getLastReplyId(), id) << "the shell did not answer in time";
     m_syncedRequestId = link.getNextRequestId();

@@ -77,3 +77,58 @@ TEST(PlayResumeTest, TermDuringAResumedPlayPaysWhatThePlayOwesOnce)
         EXPECT_EQ(h.cashOut(), owed);
     }
 }
+
+// The game ends with its stake unanswered, the shell away: the play is kept, and the next start
+// learns from the shell whether it took the stake.
+TEST(PlayResumeTest, AQuitWithTheStakeUnansweredLeavesItToTheNextStart)
+{
+    struct Case {
+        const char* drop;
+        bool taken;
+    };
+    for (const Case c : { Case{ "after-stake", true }, Case{ "before-stake", false } }) {
+        SCOPED_TRACE(c.drop);
+        LedgerHarness h;
+        h.drop(c.drop);
+        h.armReelWin(kRowBlue7s);
+        h.tap(kStart);
+        ASSERT_TRUE(h.waitForLink(false));
+        CEngine::get().setQuit(true);   // the window closed, say
+        EXPECT_FALSE(h.frame());
+        h.half().end();
+        CEngine::get().setQuit(false);
+        EXPECT_EQ(h.game().keeper().current().step, PlayStep::StakeOut) << "kept for the next start";
+        h.listen();
+        h.restart();
+        ASSERT_TRUE(h.runUntil([&] { return atDecision(h) || h.state() == PlayState::Idle; }, 20.0))
+            << playStateName(h.state());
+        EXPECT_EQ(atDecision(h), c.taken);
+        if (atDecision(h))
+            h.tap(kCollect);
+        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 10.0)) << playStateName(h.state());
+        h.run(0.5);
+        h.expectBooksBalance();
+        EXPECT_EQ(h.plays(), c.taken ? 1 : 0);
+    }
+}
+
+// "term" in the moment between the stake's answer and the spin: the stake the shell took is
+// counted, and the play ends under its id.
+TEST(PlayResumeTest, TermJustAfterTheStakesAnswerCountsThePlayOnce)
+{
+    LedgerHarness h;
+    h.shell().setQuitCallback([] { CEngine::get().setQuit(true); });
+    h.tap(kStart);
+    h.syncLink();
+    ASSERT_EQ(h.state(), PlayState::Starting);
+    ASSERT_TRUE(h.shell().isPlayStartAcknowledged());
+    ASSERT_EQ(h.cabinet().ask("term"), kCabinetOk);
+    ASSERT_TRUE(cabinettest::eventually([] { return CEngine::get().isQuitting(); }));
+    h.half().end();   // before another frame could spin the reels
+    h.syncLink();
+    CEngine::get().setQuit(false);
+    h.restart();
+    ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
+    h.expectBooksBalance();
+    EXPECT_EQ(h.plays(), 1);
+}
