@@ -1,6 +1,8 @@
 // The reel model and its motion thread.
 #include "rules/ReelSet.h"
 
+#include "engine/CClock.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -582,13 +584,16 @@ void ReelSet::settle()
     }
 }
 
+// Sleeps until the tick timer's deadline has passed, or a forced tick or the stop wakes it; a
+// manual clock (tests) moves only when the test drives it, so then the thread looks every 1 ms.
 void ReelSet::threadLoop(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool forced = m_forceTick.load(std::memory_order_acquire);
-        if (!forced && !m_tickTimer.expired())
+        if (!forced && !m_tickTimer.expired()) {
+            waitForTick(stop);
             continue;
+        }
         tick();
         float interval = 0.0f;
         {
@@ -598,4 +603,25 @@ void ReelSet::threadLoop(std::stop_token stop)
         m_tickTimer.start(interval);
         m_forceTick.store(false, std::memory_order_release);
     }
+}
+
+void ReelSet::waitForTick(std::stop_token& stop)
+{
+    std::unique_lock lock(m_wakeMutex);
+    const auto forced = [this] { return m_forceTick.load(std::memory_order_acquire); };
+    if (CClock::isManual()) {
+        m_wake.wait_for(lock, stop, std::chrono::milliseconds(1), forced);
+        return;
+    }
+    // expired() wants the clock past the deadline, not on it.
+    m_wake.wait_until(lock, stop, CClock::toSteady(m_tickTimer.getDeadlineMicros() + 1), forced);
+}
+
+void ReelSet::forceTick()
+{
+    {
+        std::lock_guard lock(m_wakeMutex);   // so the thread cannot miss the flag between its check and its wait
+        m_forceTick.store(true, std::memory_order_release);
+    }
+    m_wake.notify_one();
 }

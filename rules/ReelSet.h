@@ -5,6 +5,7 @@
 #include "engine/DeadlineTimer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -86,7 +87,7 @@ public:
     /// One tick of every reel's current motion (the motion thread's step; tests call it directly).
     void tick();
     /// Makes the motion thread run a tick at its next pass, whatever its tick timer says.
-    void forceTick() { m_forceTick.store(true, std::memory_order_release); }
+    void forceTick();
     /// Ends every queued motion at once: each reel jumps to the target of its last record.
     void settle();
 
@@ -161,6 +162,8 @@ private:
     bool runSpinDelay(Reel& reel, float* record);
     void wrapInto(Reel& reel, float& position) const;
     void threadLoop(std::stop_token stop);
+    /// Sleeps until the next tick is due (or forced, or the thread is stopped).
+    void waitForTick(std::stop_token& stop);
 
     int m_count = 0;
     bool m_threaded = false;   // a motion thread runs (fixed at construction)
@@ -177,6 +180,9 @@ private:
     // motion thread; this guards them while the thread runs. Positions are atomics of their own.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};
+    // The motion thread sleeps on this between ticks; a forced tick wakes it.
+    std::mutex m_wakeMutex;
+    std::condition_variable_any m_wake;
     DeadlineTimer m_tickTimer;
     std::jthread m_thread;
 };
