@@ -423,6 +423,9 @@ void ShellLink::dropSocket(const char* why)
     if (sock < 0)
         return;
     ::close(sock);
+    // What was sent on the lost connection is never answered; a reply on the next one that
+    // carries one of its ids is not its reply.
+    m_state.pending.clear();
     logError(kComponent, "Shell link lost: %s; no play is taken until it is back", why);
 }
 
@@ -491,8 +494,8 @@ bool ShellLink::startPlay(std::int32_t spend)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
     auto acknowledge = [this, start](int acknowledged) {
-        if (!acknowledged)
-            return;
+        if (!acknowledged || m_playStart.load() != start)
+            return;   // a reply to an earlier start (its id used again) names no play of now
         m_state.values.playId = m_state.messagePlayId.load();
         m_playStartAcknowledged = start;
     };
