@@ -157,6 +157,14 @@ StoredMoney moneyOf(const ShellValues& values)
     return StoredMoney{ values.credit.load(), values.bank.load() };
 }
 
+std::optional<PlayFile> readPlayFile(const std::string& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return std::nullopt;
+    return decodePlayFile(bytes);
+}
+
 } // namespace
 
 std::string PlayKeeper::path() const
@@ -174,8 +182,16 @@ void PlayKeeper::load()
         m_file = std::move(*file);
         return;
     }
-    logError(kComponent, "%s is damaged (%zu bytes); no play is restored from it", path().c_str(), bytes.size());
     m_unread.remember(path());
+    // The copy the last save replaced holds the play one step before: better than no play.
+    const std::string previous = previousCopyPath(path());
+    if (std::optional<PlayFile> file = readPlayFile(previous)) {
+        logError(kComponent, "%s is damaged (%zu bytes); using its last good copy %s", path().c_str(), bytes.size(),
+                 previous.c_str());
+        m_file = std::move(*file);
+        return;
+    }
+    logError(kComponent, "%s is damaged (%zu bytes); no play is restored from it", path().c_str(), bytes.size());
 }
 
 bool PlayKeeper::restoreStores()
@@ -214,7 +230,10 @@ ResumeAction PlayKeeper::planResume(std::optional<std::int32_t> openPlay)
         }
         m_game.rules().setPlayStake(play.stake);
         m_game.cycles().playTaken();
-        staked(*openPlay);
+        // Staked as kept: the game's own state is the stored play's, not yet this run's.
+        play.step = PlayStep::Staked;
+        play.playId = *openPlay;
+        save();
         return ResumeAction::Resume;
     case PlayStep::Ended:
         if (openPlay && *openPlay != play.playId) {
@@ -234,6 +253,14 @@ void PlayKeeper::afterReconnect(std::optional<std::int32_t> openPlay)
 {
     StoredPlay& play = m_file.current;
     ShellLink& shell = m_game.shell();
+    // The last play's end went out as the connection was lost: a shell that still holds that
+    // play open never had it, so it goes again.
+    if (!play.isInProgress() && !m_file.recent.empty() && openPlay && *openPlay >= 0 &&
+        *openPlay == m_file.recent.front().playId) {
+        shell.resumePlay(*openPlay, m_file.recent.front().win);
+        shell.endPlay();
+        return;
+    }
     if (play.step == PlayStep::StakeOut && !shell.isPlayStartAcknowledged()) {
         const bool taken = openPlay && *openPlay >= 0 && *openPlay != play.previousPlayId;
         shell.resumePlay(taken ? *openPlay : -1, 0);   // the waiting state starts the play or drops it

@@ -38,6 +38,7 @@ public:
 
     /// The link came back mid-play: the play goes on under its own id (the handshake may have
     /// named another), or a stake whose answer was lost is taken up or dropped as at start-up.
+    /// Between plays, the last play's end goes again when the shell still holds it open.
     void afterReconnect(std::optional<std::int32_t> openPlay);
 
     // The steps of a play, each saved at once.

@@ -2,7 +2,9 @@
 #include "engine/CClock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -36,6 +38,24 @@ std::uint32_t tickCountMs()
 double nowSeconds()
 {
     return static_cast<double>(nowMicros()) / 1e6;
+}
+
+std::chrono::steady_clock::time_point toSteady(std::int64_t micros)
+{
+    return kEpoch + std::chrono::microseconds(micros);
+}
+
+// The steady clock is CLOCK_MONOTONIC; a signal only restarts the same sleep.
+void sleepUntilMicros(std::int64_t micros)
+{
+    if (g_manual.load(std::memory_order_acquire) || realMicros() >= micros)
+        return;
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(toSteady(micros).time_since_epoch()).count();
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(since / 1000000000);
+    deadline.tv_nsec = static_cast<long>(since % 1000000000);
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 void setManual(bool manual)

@@ -1,6 +1,7 @@
 // The process-wide clock: every reading of time in the program goes through here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Normally follows std::chrono::steady_clock. A test (or a fast headless run) switches it
@@ -13,6 +14,12 @@ std::int64_t nowMicros();
 std::uint32_t tickCountMs();
 /// Seconds since the epoch.
 double nowSeconds();
+
+/// The steady clock's moment at which the real clock reads micros.
+std::chrono::steady_clock::time_point toSteady(std::int64_t micros);
+/// Sleeps the calling thread until the real clock reads at least micros, in one sleep on an
+/// absolute deadline; returns at once when that has passed or the clock is manual.
+void sleepUntilMicros(std::int64_t micros);
 
 /// Freezes the clock at its current reading; from now on only advanceMicros() moves it.
 void setManual(bool manual);

@@ -24,6 +24,8 @@ public:
     void setPaused(bool paused) { m_paused = paused; }
     bool isPaused() const { return m_paused; }
     float getPeriod() const { return m_periodSeconds; }
+    /// Clock microseconds of the deadline: expired() holds once the clock is past it.
+    std::int64_t getDeadlineMicros() const { return m_deadlineMicros; }
 
 private:
     std::int64_t m_deadlineMicros = 0;

@@ -2,7 +2,6 @@
 #include "graphics/CNode2D.h"
 
 #include "graphics/CArchiveFileSystem.h"
-#include "graphics/CQuadBatch.h"
 #include "graphics/CVideoDevice.h"
 #include "graphics/NodeAnimationList.h"
 #include "media/PackageSettings.h"
@@ -24,6 +23,7 @@ namespace {
 int g_blankTextureCounter = 0;   // "Texture[%d]", from 0
 int g_stockCounter = 0;          // "Stock#%d", from 1
 int g_copyCounter = 0;           // "CopyTexture#%d", from 1
+std::uint64_t g_pictureVersions = 0;   // the last version handed to a picture
 constexpr float kRadiansPerDegree = 0.0174532925f;
 
 video::IVideoDriver* driver() { return CVideoDevice::get().getDriver(); }
@@ -137,10 +137,16 @@ void CNode2D::initDefaults()
     m_y = static_cast<float>(device.getLogicalHeight() / 2);
 }
 
+void CNode2D::touchPicture()
+{
+    m_pictureVersion = ++g_pictureVersions;
+}
+
 bool CNode2D::SetImage(const char* locator, const char* password, const IntRect* sourceRect)
 {
     (void)password;   // the archive mode takes the package password when the locator is resolved
     ReleaseImage();
+    touchPicture();
     if (locator == nullptr) {
         if (sourceRect == nullptr)
             return false;
@@ -232,6 +238,7 @@ void CNode2D::ReleaseImage()
     m_shared = false;
     m_texture = nullptr;
     m_pixels = nullptr;
+    touchPicture();
 }
 
 void CNode2D::ResizeBlank(int width, int height)
@@ -241,6 +248,7 @@ void CNode2D::ResizeBlank(int width, int height)
     if (m_texture && !m_shared && !m_part && m_rotation == 0.0f && !isPainterBusy()
         && m_texture->getSize() == core::dimension2du(blankSide(width), blankSide(height))) {
         clearTexture(m_texture);
+        touchPicture();
         m_pictureWidth = width;
         m_pictureHeight = height;
         m_sourceRect = {0, 0, width, height};
@@ -286,6 +294,7 @@ std::uint32_t* CNode2D::Lock(int* pitchBytes)
     auto* pixels = static_cast<std::uint8_t*>(m_texture->lock(video::ETLM_READ_WRITE));
     if (pixels == nullptr)
         return nullptr;
+    touchPicture();
     m_pitch = static_cast<std::int32_t>(m_texture->getPitch());
     if (m_part)
         pixels += m_sourceRect.top * m_pitch + m_sourceRect.left * 4;
@@ -323,12 +332,8 @@ void CNode2D::RemoveAnimation(CNodeAnimation* animation)
 bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
 {
     (void)clip;   // drawn without a clip rectangle
-    if (m_preDraw) {
-        // The function may paint a picture that a waiting quad shows: those quads draw first.
-        if (device)
-            device->quadBatch().flush();
+    if (m_preDraw)
         m_preDraw(this);
-    }
     if (!isShown() || device == nullptr || m_texture == nullptr)
         return false;
     video::IVideoDriver* d = device->getDriver();
@@ -378,8 +383,8 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
     if (dst.width() == static_cast<int>(screen.Width) && dst.height() == static_cast<int>(screen.Height))
         dst = {dst.left - 2, dst.top - 2, dst.right + 2, dst.bottom + 2};
 
-    // One textured quad, corners turned about the pivot when an angle is set, drawn with the
-    // quads around it that share its texture.
+    // One textured quad, corners turned about the pivot when an angle is set, gathered into the
+    // frame's stage and drawn with the quads around it that share its texture.
     const float angle = std::fmod(m_rotation + m_spin, 360.0f);
     const float ox = dst.left + pivotX, oy = dst.top + pivotY;
     const float cosA = std::cos(angle * kRadiansPerDegree), sinA = std::sin(angle * kRadiansPerDegree);
@@ -402,6 +407,6 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         }
         vertices[i] = video::S3DVertex(x, y, 0.0f, 0.0f, 0.0f, -1.0f, colour, us[i], vs[i]);
     }
-    device->quadBatch().add(d, m_texture, vertices);
+    device->addQuad(m_texture, m_pictureVersion, vertices, m_shared);
     return true;
 }

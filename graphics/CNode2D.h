@@ -73,6 +73,9 @@ public:
     /// Effective visibility: own flag and every parent's.
     bool isShown() const;
     bool hasPicture() const { return m_texture != nullptr; }
+    /// Changes whenever the picture's pixels may have: a new picture, a lock, a blank repaint.
+    /// Unique across nodes, so two frames' quads compare by it.
+    std::uint64_t getPictureVersion() const { return m_pictureVersion; }
     irr::video::ITexture* getTexture() const { return m_texture; }
 
     // Plain fields the game, animations and the device write (defaults as constructed).
@@ -115,7 +118,10 @@ private:
     bool setPackEntry(const char* locator);
     bool setLoaded(const char* locator, const IntRect* sourceRect);
 
+    void touchPicture();
+
     irr::video::ITexture* m_texture = nullptr;
+    std::uint64_t m_pictureVersion = 0;
     std::vector<CNodeAnimation*> m_animations;
     // Set by a painter thread while it writes the picture; the main thread waits on it.
     std::atomic<bool> m_busy{false};

@@ -30,6 +30,9 @@ CQuadBatch::CQuadBatch()
     // has them costs no allocation per draw.
     for (u32 layer = 0; layer < video::MATERIAL_MAX_TEXTURES; ++layer)
         m_material.setTextureMatrix(layer, core::IdentityMatrix);
+    m_opaqueMaterial = m_material;
+    m_opaqueMaterial.MaterialType = video::EMT_SOLID;
+    m_opaqueMaterial.MaterialTypeParam = 0.0f;
 }
 
 void CQuadBatch::begin()
@@ -43,10 +46,11 @@ void CQuadBatch::end()
     m_open = false;
 }
 
-void CQuadBatch::add(video::IVideoDriver* driver, video::ITexture* texture, const video::S3DVertex (&corners)[4])
+void CQuadBatch::add(video::IVideoDriver* driver, video::ITexture* texture, const video::S3DVertex (&corners)[4], bool opaque)
 {
     if (m_quads > 0 && (texture != m_texture || driver != m_driver || m_quads == kCapacity))
         flush();
+    m_allOpaque = m_allOpaque && opaque;
     m_driver = driver;
     m_texture = texture;
     for (std::size_t i = 0; i < 4; ++i)
@@ -60,18 +64,21 @@ void CQuadBatch::flush()
 {
     if (m_quads == 0 || m_driver == nullptr)
         return;
-    m_material.setTexture(0, m_texture);
-    m_driver->setMaterial(m_material);
+    video::SMaterial& material = m_allOpaque ? m_opaqueMaterial : m_material;
+    material.setTexture(0, m_texture);
+    m_driver->setMaterial(material);
     m_driver->draw2DVertexPrimitiveList(m_vertices.data(), static_cast<u32>(m_quads * 4), m_indices.data(),
                                         static_cast<u32>(m_quads * 2), video::EVT_STANDARD, scene::EPT_TRIANGLES,
                                         video::EIT_16BIT);
     ++m_drawCalls;
     m_quads = 0;
+    m_allOpaque = true;
 }
 
 void CQuadBatch::discard()
 {
     m_quads = 0;
+    m_allOpaque = true;
     m_open = false;
     m_driver = nullptr;
     m_texture = nullptr;

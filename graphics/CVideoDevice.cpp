@@ -7,6 +7,7 @@
 #include "graphics/CArchiveFileSystem.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
+#include "graphics/CFrameCompositor.h"
 #include "graphics/CNode3D.h"
 #include "graphics/CQuadBatch.h"
 #include "graphics/CText2D.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace irr;
@@ -33,8 +35,8 @@ using namespace irr;
 namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kPollMicros = 1000;   // the pacing's step: the frame ends on a whole one
 constexpr int kThreadStartTimeoutMs = 5000;
-constexpr int kDeviceThreadSleepMs = 10;   // between the device thread's rounds
 constexpr int kDeskFrameWidth = 1024;
 constexpr int kDeskFrameHeight = 1536;
 
@@ -50,6 +52,18 @@ constexpr std::array<EngineDriver, 3> kEngineDrivers{{
     {kDeviceDirect3D8, "D3D8", video::EDT_DIRECT3D8, false},
     {kDeviceOpenGL, "OpenGL", video::EDT_OPENGL, true},
 }};
+
+/// Threads of Mesa's software rasteriser (llvmpipe), which otherwise starts one per core and an
+/// idle compute pool as large beside them. Measured on the game's frames, drawn only where they
+/// change: each thread more costs CPU and wake-ups in hand-overs, and with fewer than two the
+/// large redraws (the reels lit or dimmed in attract) come late for the 25 frames a second.
+constexpr const char* kRasteriserThreads = "2";
+
+/// Set before the OpenGL context exists, unless the user chose a number.
+void limitRasteriserThreads()
+{
+    ::setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
+}
 
 /// True when a node blinking with that period is due to flip; the next flip is then a period on.
 bool blinkDue(float periodSeconds, std::int64_t& nextBlinkMicros, std::int64_t nowMicros)
@@ -98,7 +112,11 @@ CVideoDevice& CVideoDevice::get()
     return device;
 }
 
-CVideoDevice::CVideoDevice() : m_quadBatch(std::make_unique<CQuadBatch>()) {}
+CVideoDevice::CVideoDevice()
+    : m_quadBatch(std::make_unique<CQuadBatch>())
+    , m_compositor(std::make_unique<CFrameCompositor>(*m_quadBatch))
+{
+}
 
 // At exit the user options may already be gone: the window position is stored only by an
 // explicit Close.
@@ -174,6 +192,7 @@ bool CVideoDevice::startEngine(bool antiAlias, bool stencil, const IntRect* wind
 {
     if (!CX11Window::isDisplayAvailable())
         return false;
+    limitRasteriserThreads();
     // Our own window always: borderless over the given rectangle, else a captioned one.
     IntRect rect = windowRect ? *windowRect : IntRect{0, 0, m_width, m_height};
     if (m_deskMode) {
@@ -227,6 +246,8 @@ void CVideoDevice::takeEngineParts()
     CArchiveFileSystem::install(m_irrDevice->getFileSystem());
     if (m_deskMode)
         m_deskTarget = m_driver->addRenderTargetTexture(core::dimension2du(static_cast<u32>(m_width), static_cast<u32>(m_height)), "DeskFrame", video::ECF_A8R8G8B8);
+    // The scaled desk window is drawn whole from its target every frame.
+    m_compositor->open(m_driver, m_sceneManager, m_width, m_height, !m_deskMode);
 }
 
 void CVideoDevice::makeConsole()
@@ -294,17 +315,31 @@ bool CVideoDevice::startDeviceThread()
     return true;
 }
 
-// Device thread: steps the physics world once for each frame that asks for it.
+// Device thread: steps the physics world once for each frame that asks for it, and sleeps until
+// a frame asks (or the thread is stopped) instead of looking every 10 ms.
 void CVideoDevice::deviceThreadMain()
 {
     applyThreadPriority(m_threadPriority);
     m_threadRunning.store(true, std::memory_order_release);
     while (!m_threadStop.load(std::memory_order_acquire)) {
-        if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire))
+        if (m_physics.m_enabled && m_physics.m_stepPending.load(std::memory_order_acquire)) {
             m_physics.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kDeviceThreadSleepMs));
+            continue;
+        }
+        std::unique_lock lock(m_deviceMutex);
+        m_deviceWake.wait(lock, [this] { return m_deviceCalled || m_threadStop.load(std::memory_order_acquire); });
+        m_deviceCalled = false;
     }
     m_threadRunning.store(false, std::memory_order_release);
+}
+
+void CVideoDevice::callDeviceThread()
+{
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_deviceCalled = true;
+    }
+    m_deviceWake.notify_one();
 }
 
 void CVideoDevice::stopDeviceThread()
@@ -312,6 +347,7 @@ void CVideoDevice::stopDeviceThread()
     if (!m_deviceThread.joinable())
         return;
     m_threadStop.store(true, std::memory_order_release);
+    callDeviceThread();
     m_deviceThread.join();
     m_threadRunning.store(false);
 }
@@ -334,8 +370,12 @@ bool CVideoDevice::BeginFrame()
         m_frameOpen = false;
         return false;
     }
+    if (m_window && m_window->takeExposed())
+        m_compositor->invalidate();
+    // Kept pictures are cleared only where a frame draws again.
+    const bool whole = !m_compositor->isPartialFrame();
     const video::SColor clear(255, m_clearRed, m_clearGreen, m_clearBlue);
-    m_driver->beginScene(true, true, clear);
+    m_driver->beginScene(whole, whole, clear);
     if (m_deskTarget)
         m_driver->setRenderTarget(m_deskTarget, true, true, clear);
     return true;
@@ -366,9 +406,8 @@ void CVideoDevice::run3DNodes(std::int64_t nowMicros)
     }
 }
 
-void CVideoDevice::drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros)
+void CVideoDevice::gatherLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros)
 {
-    m_quadBatch->begin();
     for (std::size_t i = 0; i < layer.size(); ++i) {
         CNode2D* node = layer[i];
         if (!over3D)
@@ -376,17 +415,28 @@ void CVideoDevice::drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicr
         if (node->m_over3D == over3D && node->Draw(this))
             ++m_drawnNodes;
     }
-    m_quadBatch->end();
 }
 
-void CVideoDevice::drawWholeLayer(Layer& layer)
+void CVideoDevice::gatherWholeLayer(Layer& layer)
 {
-    m_quadBatch->begin();
     for (std::size_t i = 0; i < layer.size(); ++i)
         if (layer[i]->Draw(this))
             ++m_drawnNodes;
-    m_quadBatch->end();
 }
+
+void CVideoDevice::addQuad(video::ITexture* texture, std::uint64_t pictureVersion, const video::S3DVertex (&corners)[4],
+                           bool mayBeOpaque)
+{
+    m_compositor->addQuad(texture, pictureVersion, corners, mayBeOpaque);
+}
+
+bool CVideoDevice::setRedrawCheck(bool on)
+{
+    return m_compositor->setRedrawCheck(on) && (!on || m_compositor->isPartialFrame());
+}
+
+int CVideoDevice::getCheckedFrames() const { return m_compositor->getCheckedFrames(); }
+int CVideoDevice::getMismatchedFrames() const { return m_compositor->getMismatchedFrames(); }
 
 void CVideoDevice::runLayerFunctions(Layer& layer)
 {
@@ -399,6 +449,9 @@ void CVideoDevice::runLayerFunctions(Layer& layer)
     }
 }
 
+// Each stage is gathered (blinks and node positions as the layer order reaches them), then drawn
+// where it changed; the per-frame functions between the stages see the frame as far as it is
+// drawn, as they would if every node drew at once.
 bool CVideoDevice::RenderFrame()
 {
     if (m_frameRendered || !m_frameOpen || CEngine::get().isQuitting() || m_driver == nullptr)
@@ -411,36 +464,61 @@ bool CVideoDevice::RenderFrame()
     run3DNodes(CClock::nowMicros());
 
     const std::int64_t now = CClock::nowMicros();
-    Layer& active = m_layers[std::clamp(m_activeLayer, 0, 29)];
-    drawLayerPass(active, false, now);
-    // The engine resets its material at the start of every scene draw, which costs it a few
-    // allocations; a scene holding only the camera has nothing to draw.
-    if (m_sceneManager->getRootSceneNode()->getChildren().size() > 1)
-        m_sceneManager->drawAll();
-    drawLayerPass(active, true, now);
+    const int activeIndex = std::clamp(m_activeLayer, 0, 29);
+    const bool gui = !m_gui->getRootGUIElement()->getChildren().empty();
+    if (gui || m_guiShown)   // the engine's GUI draws over everything: such frames are whole
+        m_compositor->invalidate();
+    m_guiShown = gui;
+    m_compositor->beginFrame(video::SColor(255, m_clearRed, m_clearGreen, m_clearBlue).color, activeIndex, m_frameCounter);
+
+    Layer& active = m_layers[activeIndex];
+    m_compositor->beginStage(0);
+    gatherLayerPass(active, false, now);
+    m_compositor->addScene();
+    gatherLayerPass(active, true, now);
+    m_compositor->drawStage();
     runLayerFunctions(active);
 
     Layer& top = m_layers[30];
-    drawWholeLayer(top);
+    m_compositor->beginStage(1);
+    gatherWholeLayer(top);
+    m_compositor->drawStage();
     for (std::size_t i = 0; i < top.size(); ++i)
         blink2D(top[i], now);
     runLayerFunctions(top);
     Layer& console = m_layers[31];
-    drawWholeLayer(console);
+    m_compositor->beginStage(2);
+    gatherWholeLayer(console);
+    m_compositor->drawStage();
     runLayerFunctions(console);
 
-    m_gui->drawAll();
+    if (gui)
+        m_gui->drawAll();
     runCallbacks(m_afterFrame, m_afterFrameCount);
     updateListener();
 
-    endDeskTarget();
-    if (m_captureFrames)
-        readBackBuffer();
-    if (!m_driver->endScene())
+    if (!present())
         return false;
     pace();
     waitForPhysicsStep();
     return true;
+}
+
+// A frame drawn into the kept pictures shows its changed parts; one drawn whole is swapped.
+bool CVideoDevice::present()
+{
+    const bool partial = m_compositor->isPartialFrame();
+    if (!partial)
+        endDeskTarget();
+    if (m_captureFrames)
+        readBackBuffer();
+    bool presented = true;
+    if (partial)
+        m_compositor->presentPartial();
+    else
+        presented = m_driver->endScene();
+    m_compositor->endFrame();
+    return presented;
 }
 
 void CVideoDevice::endDeskTarget()
@@ -476,19 +554,21 @@ void CVideoDevice::updateListener()
     }
 }
 
-// Sleeps in 1 ms steps until the frame's time; the period runs from the end of the last wait.
-// A manual clock (tests) never waits: the test moves time itself.
+// Waits for the frame's time in one sleep, ending where a loop of 1 ms sleeps begun now would:
+// on the first whole millisecond of the wait at or past the deadline. The period runs from the
+// end of the last wait. A manual clock (tests) never waits: the test moves time itself.
 void CVideoDevice::pace()
 {
     ++m_frameCounter;
-    if (m_physics.m_enabled)
+    if (m_physics.m_enabled) {
         m_physics.m_stepPending.store(true, std::memory_order_release);
+        callDeviceThread();
+    }
     std::int64_t now = CClock::nowMicros();
-    if (m_frameRate != 0 && m_pacing && !CClock::isManual()) {
-        while (now < m_nextFrameMicros) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            now = CClock::nowMicros();
-        }
+    if (m_frameRate != 0 && m_pacing && !CClock::isManual() && now < m_nextFrameMicros) {
+        const std::int64_t steps = (m_nextFrameMicros - now + kPollMicros - 1) / kPollMicros;
+        CClock::sleepUntilMicros(now + steps * kPollMicros);
+        now = CClock::nowMicros();
     }
     if (now >= m_nextSecondMicros) {
         m_framesLastSecond = m_framesThisSecond;
@@ -572,6 +652,7 @@ void CVideoDevice::Close()
     storeWindowCoords();
     stopDeviceThread();
     m_quadBatch->discard();
+    m_compositor->close();
     m_nodes3D.clear();
     for (Layer& layer : m_layers)
         layer.clear();

@@ -5,9 +5,13 @@
 #include "graphics/GraphicsTypes.h"
 #include "graphics/NodeList.h"
 
+#include <irrlicht/S3DVertex.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +23,7 @@ namespace scene { class ISceneManager; class IMeshManipulator; class ISceneColli
 namespace gui { class IGUIEnvironment; }
 }
 
+class CFrameCompositor;
 class CNode2D;
 class CNode3D;
 class CQuadBatch;
@@ -114,8 +119,18 @@ public:
     irr::scene::ISceneCollisionManager* getCollisionManager() const { return m_collisionManager; }
     irr::scene::ICameraSceneNode* getCamera() const { return m_camera; }
     CPhysicsWorld& physics() { return m_physics; }
-    /// Where image nodes put their quads; the device draws each pass's batch at the pass's end.
+    /// Where the compositor batches the quads it draws.
     CQuadBatch& quadBatch() { return *m_quadBatch; }
+    /// An image node's quad, gathered into the frame's stage being drawn; mayBeOpaque when its
+    /// picture is a loaded one, which never changes.
+    void addQuad(irr::video::ITexture* texture, std::uint64_t pictureVersion, const irr::video::S3DVertex (&corners)[4],
+                 bool mayBeOpaque);
+    /// Tests: each frame drawn in parts is drawn whole as well and compared byte for byte.
+    /// False when frames are drawn whole anyway (no kept pictures) or the check cannot run.
+    bool setRedrawCheck(bool on);
+    /// Frames compared since the check was set, and those whose two pictures differed.
+    int getCheckedFrames() const;
+    int getMismatchedFrames() const;
 
     // Plain fields the game writes.
     int m_activeLayer = 1;                   // 0 to 29; layers 30 and 31 are drawn every frame
@@ -133,10 +148,14 @@ private:
     bool startDeviceThread();
     void stopDeviceThread();
     void deviceThreadMain();
+    /// Wakes the device thread: a physics step is pending, or it is to stop.
+    void callDeviceThread();
     void makeConsole();
-    void drawLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
-    /// Draws every node of layer 30 or 31, whatever its over-3D flag.
-    void drawWholeLayer(Layer& layer);
+    void gatherLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
+    /// Gathers every node of layer 30 or 31, whatever its over-3D flag.
+    void gatherWholeLayer(Layer& layer);
+    void drawGui();
+    bool present();
     void blink2D(CNode2D* node, std::int64_t nowMicros);
     void run3DNodes(std::int64_t nowMicros);
     void runLayerFunctions(Layer& layer);
@@ -192,11 +211,16 @@ private:
     irr::video::ITexture* m_deskTarget = nullptr;
 
     std::unique_ptr<CQuadBatch> m_quadBatch;
+    std::unique_ptr<CFrameCompositor> m_compositor;
+    bool m_guiShown = false;   // the last frame drew GUI elements over the stages
     CPhysicsWorld m_physics;
     // Device thread: steps the physics world once per frame; flags written as named.
     std::thread m_deviceThread;
     std::atomic<bool> m_threadRunning{false};   // written by the device thread
     std::atomic<bool> m_threadStop{false};      // written by the main thread
+    std::mutex m_deviceMutex;                   // guards m_deviceCalled
+    std::condition_variable m_deviceWake;
+    bool m_deviceCalled = false;                // set by the main thread, cleared by the device thread
     int m_threadPriority = 0;                   // read once by the device thread at its start
 
     std::unique_ptr<CText2D> m_consoleText;

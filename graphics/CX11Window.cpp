@@ -211,6 +211,9 @@ void CX11Window::pump(irr::IrrlichtDevice* device)
                 device->postEventFromUser(e);
             break;
         }
+        case Expose:
+            m_exposed = true;   // part of the window lost its picture
+            break;
         case ClientMessage:
             if (static_cast<unsigned long>(x.xclient.data.l[0]) == m_deleteAtom && device)
                 device->closeDevice();

@@ -27,6 +27,13 @@ public:
     /// Hands pending X events to the engine as its own events; a close request closes the
     /// engine device. Pointer positions are mapped by the logical scale (desk mode).
     void pump(irr::IrrlichtDevice* device);
+    /// True once after the window showed again a part it had lost (it must be presented whole).
+    bool takeExposed()
+    {
+        const bool exposed = m_exposed;
+        m_exposed = false;
+        return exposed;
+    }
     /// Drops at most budget pending pointer events, then the rest of the budget of key events.
     void discardPendingInput(int budget);
 
@@ -50,4 +57,5 @@ private:
     unsigned long m_colormap = 0;
     unsigned long m_deleteAtom = 0;
     float m_pointerScaleX = 1.0f, m_pointerScaleY = 1.0f;
+    bool m_exposed = false;
 };

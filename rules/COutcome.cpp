@@ -283,18 +283,19 @@ bool COutcome::applyHolds()
         reels.setHeld(-1, false);
         return false;
     }
-    ReelStops codes{};
     int mask = 0;
     for (int r = 0; r < kReelCount; ++r) {
         const bool held = spin.held[static_cast<std::size_t>(r)];
         reels.setHeld(r, held);
-        codes[static_cast<std::size_t>(r)] = m_context.codeAt(r, -1);
-        if (held)
-            mask |= 1 << r;
+        mask |= static_cast<int>(held) << r;
     }
+    // The line's codes matter only to held reels.
+    ReelStops codes{};
     if (mask == 0) {
         spin.consecutiveHolds = 0;
     } else {
+        for (int r = 0; r < kReelCount; ++r)
+            codes[static_cast<std::size_t>(r)] = m_context.codeAt(r, -1);
         bool same = mask == 3 || mask == 5 || mask == 6;
         for (int r = 0; r < kReelCount; ++r)
             if ((mask & (1 << r)) && codes[static_cast<std::size_t>(r)] != spin.previousHeldCodes[static_cast<std::size_t>(r)])

@@ -132,7 +132,28 @@ void CPayoutCycles::resetCycles()
 int CPayoutCycles::cyclePercentDone() const
 {
     const CycleRecord& cycle = current();
+    // Every play asks this once or twice: the shares of a cycle of that length are worked out
+    // once, each as percentOf gives it (a double's rounding is not an integer division's).
+    if (cycle.length != m_doneLength) {
+        m_doneLength = cycle.length;
+        m_doneTable.clear();
+        if (cycle.length > 0 && cycle.length <= kDoneTableMaxLength)
+            for (std::int32_t played = 0; played < cycle.length; ++played)
+                m_doneTable.push_back(static_cast<std::uint8_t>(std::clamp(percentOf(played, cycle.length), 0, 99)));
+    }
+    if (cycle.played >= 0 && static_cast<std::size_t>(cycle.played) < m_doneTable.size())
+        return m_doneTable[static_cast<std::size_t>(cycle.played)];
     return std::clamp(percentOf(cycle.played, cycle.length), 0, 99);
+}
+
+int CPayoutCycles::BankShare::spent(std::int32_t now, std::int32_t start)
+{
+    if (now != m_now || start != m_start) {
+        m_now = now;
+        m_start = start;
+        m_spent = percentSpent(now, start);
+    }
+    return m_spent;
 }
 
 bool CPayoutCycles::featureDue()
@@ -146,7 +167,7 @@ bool CPayoutCycles::featureDue()
         return false;
     if (odds == 100)
         return true;
-    const int spent = percentSpent(cycle.featureBank, m_initial.cycles[static_cast<std::size_t>(currentIndex())].featureBank);
+    const int spent = m_featureSpent.spent(cycle.featureBank, m_initial.cycles[static_cast<std::size_t>(currentIndex())].featureBank);
     return done / kFeaturePacingStepPercent >= spent / kFeaturePacingStepPercent;
 }
 
@@ -175,7 +196,7 @@ bool CPayoutCycles::reelWinDue(int winIndex)
     const int odds = kReelWinDueOdds[static_cast<std::size_t>(done / kDueOddsBandPercent)];
     if (static_cast<int>(m_context.random(100)) >= odds)
         return false;
-    return done / kReelWinPacingStepPercent >= percentSpent(cycle.reelBank, cycle.reelBankStart) / kReelWinPacingStepPercent;
+    return done / kReelWinPacingStepPercent >= m_reelSpent.spent(cycle.reelBank, cycle.reelBankStart) / kReelWinPacingStepPercent;
 }
 
 bool CPayoutCycles::canAfford(int amount, int winIndex) const

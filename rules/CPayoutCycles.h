@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CSavedVariables;
 class RulesContext;
@@ -103,6 +104,20 @@ private:
     void advanceOnePlay();
     void applyCarry(std::int32_t carryReel, std::int32_t carryFeature);
 
+    /// The share of a bank spent, kept for the last pair of amounts asked: banks change only
+    /// when something is paid, and the pacing asks every play.
+    class BankShare {
+    public:
+        int spent(std::int32_t now, std::int32_t start);
+
+    private:
+        std::int32_t m_now = 0;
+        std::int32_t m_start = 0;
+        int m_spent = 100;   // of an empty bank
+    };
+    // Longer cycles (only a damaged or foreign save has them) are worked out each time.
+    static constexpr std::int32_t kDoneTableMaxLength = 1 << 16;
+
     RulesContext& m_context;
     CycleState m_state;
     CycleState m_initial;
@@ -112,6 +127,10 @@ private:
     // play of pacing is lost when the game restarts, and no money.
     std::int64_t m_progressPence = 0;
     std::int64_t m_cyclesCompleted = 0;
+    mutable std::int32_t m_doneLength = 0;
+    mutable std::vector<std::uint8_t> m_doneTable;   // cyclePercentDone by plays done, for m_doneLength
+    BankShare m_featureSpent;
+    BankShare m_reelSpent;
 
     // What every play and every win counts, looked up once.
     GameStatistic m_gameStatistic;     // "Game": the wins paid

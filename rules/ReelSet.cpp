@@ -1,6 +1,8 @@
 // The reel model and its motion thread.
 #include "rules/ReelSet.h"
 
+#include "engine/CClock.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -433,11 +435,11 @@ bool ReelSet::spinTo(int mode, const int* targets, int form, float speed)
 {
     if (mode != 0 && mode != 1)
         return false;
-    std::array<int, kMaxReels> steps{};
     if (m_count > kMaxReels)
         return false;
     if (m_instant && mode == 1 && form == 1)
         return spinInstantlyTo(targets);
+    std::array<int, kMaxReels> steps{};
     if (mode == 1) {
         int minimum = 3;
         for (int reel = 0; reel < m_count; ++reel) {
@@ -482,8 +484,10 @@ bool ReelSet::spinInstantlyTo(const int* targets)
         Reel& r = m_reels[static_cast<std::size_t>(reel)];
         if (r.held || r.length <= 0)
             continue;
-        const auto stop = static_cast<float>(wrapStop(targets[reel], r.length));
-        r.queued = r.bounces ? 2 : 1;
+        // The rules' targets are stops of the strip already; any other is wrapped.
+        const int target = targets[reel];
+        const auto stop = static_cast<float>(static_cast<unsigned>(target) < static_cast<unsigned>(r.length) ? target : wrapStop(target, r.length));
+        r.queued = 1 + static_cast<int>(r.bounces);
         r.firstTarget = stop;
         r.firstKind = kKindSpin;
         r.lastTarget = stop;
@@ -561,10 +565,10 @@ void ReelSet::tick()
 void ReelSet::settle()
 {
     if (m_instant) {
+        // Without a branch on each reel: a reel with nothing queued keeps its position.
         for (Reel& reel : m_reels) {
-            if (reel.queued == 0)
-                continue;
-            reel.position.store(reel.lastTarget, std::memory_order_relaxed);
+            const float position = reel.position.load(std::memory_order_relaxed);
+            reel.position.store(reel.queued > 0 ? reel.lastTarget : position, std::memory_order_relaxed);
             reel.queued = 0;
         }
         return;
@@ -580,13 +584,16 @@ void ReelSet::settle()
     }
 }
 
+// Sleeps until the tick timer's deadline has passed, or a forced tick or the stop wakes it; a
+// manual clock (tests) moves only when the test drives it, so then the thread looks every 1 ms.
 void ReelSet::threadLoop(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool forced = m_forceTick.load(std::memory_order_acquire);
-        if (!forced && !m_tickTimer.expired())
+        if (!forced && !m_tickTimer.expired()) {
+            waitForTick(stop);
             continue;
+        }
         tick();
         float interval = 0.0f;
         {
@@ -596,4 +603,25 @@ void ReelSet::threadLoop(std::stop_token stop)
         m_tickTimer.start(interval);
         m_forceTick.store(false, std::memory_order_release);
     }
+}
+
+void ReelSet::waitForTick(std::stop_token& stop)
+{
+    std::unique_lock lock(m_wakeMutex);
+    const auto forced = [this] { return m_forceTick.load(std::memory_order_acquire); };
+    if (CClock::isManual()) {
+        m_wake.wait_for(lock, stop, std::chrono::milliseconds(1), forced);
+        return;
+    }
+    // expired() wants the clock past the deadline, not on it.
+    m_wake.wait_until(lock, stop, CClock::toSteady(m_tickTimer.getDeadlineMicros() + 1), forced);
+}
+
+void ReelSet::forceTick()
+{
+    {
+        std::lock_guard lock(m_wakeMutex);   // so the thread cannot miss the flag between its check and its wait
+        m_forceTick.store(true, std::memory_order_release);
+    }
+    m_wake.notify_one();
 }

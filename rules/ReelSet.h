@@ -5,6 +5,7 @@
 #include "engine/DeadlineTimer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -86,7 +87,7 @@ public:
     /// One tick of every reel's current motion (the motion thread's step; tests call it directly).
     void tick();
     /// Makes the motion thread run a tick at its next pass, whatever its tick timer says.
-    void forceTick() { m_forceTick.store(true, std::memory_order_release); }
+    void forceTick();
     /// Ends every queued motion at once: each reel jumps to the target of its last record.
     void settle();
 
@@ -138,7 +139,7 @@ private:
     bool addBounceLocked(int reel, float amplitude, float seconds, int fromStop);
     /// A bounce's ticks: whole wobbles of four.
     int bounceTicks(float seconds) const;
-    bool inRange(int reel) const { return reel >= 0 && reel < m_count; }
+    bool inRange(int reel) const { return static_cast<unsigned>(reel) < static_cast<unsigned>(m_count); }
     template <typename F> void forEachInRange(int reel, F&& f);
     float currentKind(const Reel& reel) const;
     /// Whether the current record of reel (of any reel, for -1) is of kind and past its start window.
@@ -161,6 +162,8 @@ private:
     bool runSpinDelay(Reel& reel, float* record);
     void wrapInto(Reel& reel, float& position) const;
     void threadLoop(std::stop_token stop);
+    /// Sleeps until the next tick is due (or forced, or the thread is stopped).
+    void waitForTick(std::stop_token& stop);
 
     int m_count = 0;
     bool m_threaded = false;   // a motion thread runs (fixed at construction)
@@ -177,6 +180,9 @@ private:
     // motion thread; this guards them while the thread runs. Positions are atomics of their own.
     mutable std::mutex m_queueMutex;
     std::atomic<bool> m_forceTick{false};
+    // The motion thread sleeps on this between ticks; a forced tick wakes it.
+    std::mutex m_wakeMutex;
+    std::condition_variable_any m_wake;
     DeadlineTimer m_tickTimer;
     std::jthread m_thread;
 };
@@ -201,13 +207,14 @@ inline int ReelSet::codeAt(int reel, int stop) const
     if (!inRange(reel))
         return 0;
     const Reel& r = m_reels[static_cast<std::size_t>(reel)];
-    if (r.length <= 0)
-        return 0;
     if (stop < 0)
         stop = static_cast<int>(r.position.load(std::memory_order_acquire));
-    if (stop >= r.length)
-        stop %= r.length;
-    return r.strip[static_cast<std::size_t>(stop)];
+    // A stop on the strip, as the line's always is, is read at once (an empty strip has none).
+    if (static_cast<unsigned>(stop) < static_cast<unsigned>(r.length))
+        return r.strip[static_cast<std::size_t>(stop)];
+    if (r.length <= 0)
+        return 0;
+    return r.strip[static_cast<std::size_t>(stop % r.length)];
 }
 
 inline float ReelSet::position(int reel) const

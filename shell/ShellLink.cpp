@@ -423,6 +423,9 @@ void ShellLink::dropSocket(const char* why)
     if (sock < 0)
         return;
     ::close(sock);
+    // What was sent on the lost connection is never answered; a reply on the next one that
+    // carries one of its ids is not its reply.
+    m_state.pending.clear();
     logError(kComponent, "Shell link lost: %s; no play is taken until it is back", why);
 }
 
@@ -440,14 +443,16 @@ ShellHandshake ShellLink::initialise(std::initializer_list<const char*> paramete
         text += parameter;
         first = false;
     }
-    // A reply that names a play ("pId=") tells which play the shell holds open.
-    const std::int32_t before = m_state.values.playId.load();
-    m_state.values.playId = INT32_MIN;
-    const Sent sent = sendRequest(text.c_str(), true, {});
-    const std::int32_t named = m_state.values.playId.load();
-    m_openPlayAtHandshake = sent.replied ? named : INT32_MIN;
-    if (!sent.replied || named == INT32_MIN)
-        m_state.values.playId = before;
+    // A reply that names a play ("pId=", -1 for none) tells which play the shell holds open; it
+    // does not change the game's own open play, which only a stake's reply sets.
+    m_openPlayAtHandshake = INT32_MIN;
+    auto noteOpenPlay = [this](int acknowledged) {
+        if (acknowledged && m_state.messageNamesPlay.load())
+            m_openPlayAtHandshake = m_state.messagePlayId.load();
+    };
+    const Sent sent = sendRequest(text.c_str(), true, noteOpenPlay);
+    if (!sent.replied)
+        m_openPlayAtHandshake = INT32_MIN;
     return ShellHandshake{ sent.id != -1, sent.replied };
 }
 
@@ -489,8 +494,8 @@ bool ShellLink::startPlay(std::int32_t spend)
         return false;
     const std::string text = "newp?spend=" + std::to_string(spend);
     auto acknowledge = [this, start](int acknowledged) {
-        if (!acknowledged)
-            return;
+        if (!acknowledged || m_playStart.load() != start)
+            return;   // a reply to an earlier start (its id used again) names no play of now
         m_state.values.playId = m_state.messagePlayId.load();
         m_playStartAcknowledged = start;
     };

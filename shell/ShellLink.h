@@ -182,7 +182,7 @@ private:
     std::chrono::steady_clock::time_point m_nextReconnect{};   // link thread
     std::atomic<std::uint32_t> m_reconnections{0};   // link thread counts, the main thread takes
     std::uint32_t m_reconnectionsTaken = 0;          // main thread
-    std::atomic<std::int32_t> m_openPlayAtHandshake{INT32_MIN};   // main thread; INT32_MIN: not named
+    std::atomic<std::int32_t> m_openPlayAtHandshake{INT32_MIN};   // set as the handshake reply is read; INT32_MIN: not named
     int m_wakeFd = -1;                               // written by senders to cut the link thread's pause short
     std::jthread m_thread;
 };

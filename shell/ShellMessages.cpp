@@ -121,6 +121,7 @@ void applyPlayId(ShellState& state, std::string_view value)
     std::size_t used = 0;
     const bool whole = parseInt32(value, id, &used) && used == value.size() && id >= 0;
     state.messagePlayId = whole ? id : -1;
+    state.messageNamesPlay = true;
 }
 
 void applyGameVolume(ShellState& state, std::string_view value)
@@ -256,6 +257,7 @@ ShellMessageResult handleShellMessage(ShellState& state, const char* message, st
     }
 
     state.messagePlayId = -1;
+    state.messageNamesPlay = false;
     const int read = applyShellFields(state, fields);
     result.abandoned = read < 0;
     result.fields = read < 0 ? kMaxShellFields : read;

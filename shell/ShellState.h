@@ -125,6 +125,8 @@ public:
     /// The play id of the message being handled: -1 when it carries none, or no whole number
     /// from 0 to 2^31 - 1 (link thread). Only the reply to a stake makes it the open play's id.
     std::atomic<std::int32_t> messagePlayId{-1};
+    /// Whether the message being handled has a "pId=" field at all (link thread).
+    std::atomic<bool> messageNamesPlay{false};
     /// The reply a sender waits for; the message handler notes every reply id it reads.
     ShellReplyWait replyWait;
     std::atomic<IShellWindow*> window{nullptr};

@@ -93,7 +93,7 @@ bool MainCycle::stepFrame()
 {
     if (m_half == Half::Over)
         return false;
-    followLink();
+    followShellLink(m_game);
     // Each half renews the inactivity guard as it begins and checks it once a frame.
     const bool stillRunning = m_running ? stepHalf() : beginHalf() && stepHalf();
     if (!stillRunning)
@@ -101,16 +101,14 @@ bool MainCycle::stepFrame()
     return m_half != Half::Over;
 }
 
-// A shell that came back after the link was lost is greeted again, told the lamps, and the
-// play under way takes up its record: the id it was staked under, or its stake dropped.
-void MainCycle::followLink()
+void followShellLink(GameContext& game)
 {
-    ShellLink& shell = m_game.shell();
+    ShellLink& shell = game.shell();
     if (!shell.takeReconnection())
         return;
     shell.identify();
     shell.resendLamps();
-    m_game.keeper().afterReconnect(shell.openPlayAtHandshake());
+    game.keeper().afterReconnect(shell.openPlayAtHandshake());
 }
 
 bool MainCycle::runFrame()

@@ -37,7 +37,6 @@ public:
 
 private:
     bool beginHalf();
-    void followLink();
     bool stepHalf();
     void endHalf();
     void finishCycle();
@@ -54,6 +53,11 @@ private:
 /// The main cycle as the game main runs it: the scene, then frames until the quit flag. False
 /// when the scene could not be built (the quit flag is then set).
 bool mainCycle(GameContext& game);
+
+/// Once a frame, before the half's step: a shell that came back after the link was lost is
+/// greeted again and told the lamps, and the play under way takes up its record (the id it was
+/// staked under, or its stake taken up or dropped as the shell says).
+void followShellLink(GameContext& game);
 
 /// Saves the saved variables, the game settings and the journal, in that order.
 void saveGameState();

@@ -25,7 +25,7 @@ PlayState EndOfPlayState::step()
         return PlayState::EndOfPlay;
     }
     ShellLink& shell = m_game.shell();
-    if (!shell.isPlayStartAcknowledged() || !shell.isLinkUp())
+    if (!sayWhileLinkDown(shell) || !shell.isPlayStartAcknowledged())
         return PlayState::EndOfPlay;
     // The cycle step and the end are kept before the end goes, so a restart sends only the end.
     if (!m_ending) {

@@ -100,17 +100,12 @@ PlayState IdleState::step()
 // No play is taken while the shell's link is down; the glass says so until it is back.
 bool IdleState::followLink()
 {
-    const bool up = m_game.shell().isLinkUp();
-    if (up == !m_linkDownShown)
-        return up;
-    m_linkDownShown = !up;
-    if (up) {
-        clearMessage();
+    const bool up = sayWhileLinkDown(m_game.shell());
+    if (up && m_linkWasDown) {
         moneyChanged(true);
         refreshButtons();
-    } else {
-        showMessage(-1.0f, "SHELL LINK DOWN");
     }
+    m_linkWasDown = !up;
     return up;
 }
 

@@ -30,5 +30,5 @@ private:
     PlayInput& m_input;
     std::array<CNode2D*, kButtonCount> m_nodes{};
     CAudio* m_betUpSound = nullptr;
-    bool m_linkDownShown = false;
+    bool m_linkWasDown = false;
 };

@@ -2,6 +2,7 @@
 #include "app/play/PlayMachine.h"
 
 #include "app/GameContext.h"
+#include "app/play/PlayFlow.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"
 #include "presentation/GlassDisplays.h"
@@ -168,11 +169,14 @@ void PlayMachine::settleOnQuit()
     while (!shell.isPlayStartAcknowledged() && shell.isLinkUp() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (keeper.current().step == PlayStep::StakeOut) {
-        if (!shell.isPlayStartAcknowledged() || shell.values().playId.load() < 0) {
+        // Unanswered, the stake may still have been taken: the next start asks the shell.
+        if (!shell.isPlayStartAcknowledged())
+            return;
+        if (shell.values().playId.load() < 0) {
             keeper.dropPlay();
             return;
         }
-        keeper.staked(shell.values().playId.load());
+        takeStake(m_game, shell.values().playId.load());
     }
     if (keeper.current().step != PlayStep::Ended) {
         // In EndOfPlay the play's win is awarded already; before it, the rule says what is owed.

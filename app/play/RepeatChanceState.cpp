@@ -112,8 +112,7 @@ PlayState RepeatChanceState::playRepeat()
         m_game.game().repeatPending = 0;
         return PlayState::NewPlay;
     }
-    m_game.cycles().playTaken();
-    m_game.keeper().staked(shell.values().playId.load());
+    takeStake(m_game, shell.values().playId.load());
     // The reels spin to the jackpot; the win state presents and pays it (the pending count stays).
     PlayRecord& record = m_game.record();
     resetTrailForSpin(record);

@@ -29,6 +29,7 @@ PlayState StartingState::step()
     if (!m_delay.expired() || m_game.reels().isMoving())
         return PlayState::Starting;
     const ShellLink& shell = m_game.shell();
+    sayWhileLinkDown(shell);
     if (!shell.isPlayStartAcknowledged())
         return PlayState::Starting;
     if (shell.values().playId.load() < 0) {
@@ -36,8 +37,7 @@ PlayState StartingState::step()
         showStakeRefused();
         return PlayState::Idle;
     }
-    m_game.cycles().playTaken();
-    m_game.keeper().staked(shell.values().playId.load());
+    takeStake(m_game, shell.values().playId.load());
     spin();
     m_game.keeper().decided();
     return PlayState::Spinning;

@@ -1,6 +1,7 @@
 // Frame cost of a steady scene of 350 image nodes with painted texts at 1024 x 1536: main-thread
 // CPU time per frame without the pacing sleep, the unpaced frame rate, and the paced rate.
 #include "engine/CClock.h"
+#include "bench/ProcessCost.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CText2D.h"
 #include "graphics/CVideoDevice.h"
@@ -106,8 +107,8 @@ void frame()
     CVideoDevice::get().RenderFrame();
 }
 
-// Time is the wall time of an unpaced frame; CPU is the main thread's alone (llvmpipe's own
-// threads are not counted).
+// Time is the wall time of an unpaced frame; CPU is the main thread's alone, and process_cpu_ms
+// the whole process's (llvmpipe's own threads with it).
 void BM_SteadySceneFrame(benchmark::State& state)
 {
     if (!scene().ok) {
@@ -115,8 +116,10 @@ void BM_SteadySceneFrame(benchmark::State& state)
         return;
     }
     CVideoDevice::get().setPacing(false);
+    const benchcost::ProcessCpuPerIteration processCpu;
     for (auto _ : state)
         frame();
+    processCpu.report(state);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SteadySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 GameHarness* g_harness = nullptr;
+bool g_cabinetWindow = false;   // set before the harness is built
 
 // What the game logged so far, for the reason a build failed.
 std::string errorLog(const std::string& varsFolder)
@@ -103,7 +104,7 @@ bool GameHarness::build()
     CUserOptions::get().load();
     // The game's own record; desk mode draws its 1024 x 1536 frame scaled into the small window.
     static const IntRect kWindow{0, 0, kGameFrameWidth, kGameFrameHeight};
-    CVideoDevice::get().setDeskMode(true, kWindowWidth, kWindowHeight);
+    CVideoDevice::get().setDeskMode(!g_cabinetWindow, kWindowWidth, kWindowHeight);
     GraphicsStartRecord record = gameStartRecord(&kWindow);
     if (!startGameGraphics(record)) {
         m_failure = "The graphics start failed:\n" + errorLog(m_varsFolder);
@@ -117,6 +118,11 @@ bool GameHarness::build()
     }
     m_cycle = std::make_unique<MainCycle>(*m_game);
     return true;
+}
+
+void GameHarness::useCabinetWindow()
+{
+    g_cabinetWindow = true;
 }
 
 void GameHarness::tearDown()

@@ -42,6 +42,9 @@ public:
 
     /// The one harness of this test program (built on the first call, torn down at exit).
     static GameHarness& instance();
+    /// Before the first instance(): the cabinet's own 1024 x 1536 window instead of the small
+    /// scaled one, so frames are drawn as on a cabinet (only where they change).
+    static void useCabinetWindow();
 
     /// False when it could not be built (no X display, no package, a failed start); then
     /// failure() says why and every other call is out of bounds.

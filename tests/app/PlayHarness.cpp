@@ -1,10 +1,13 @@
 // The headless play harness.
 #include "tests/app/PlayHarness.h"
 
+#include "app/cycle/MainCycle.h"
+#include "app/start/GameStart.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
 #include "engine/CRandom.h"
 #include "journal/CJournal.h"
+#include "settings/CGameSettings.h"
 
 #include <chrono>
 #include <cmath>
@@ -60,10 +63,30 @@ PlayHarness::~PlayHarness()
     std::filesystem::remove_all(m_variables, ignored);
 }
 
+void PlayHarness::restart()
+{
+    const int stake = record().selectedStake;
+    m_half.reset();
+    m_game.reset();
+    m_syncedRequestId = -1;
+    m_game = std::make_unique<GameContext>(connect(m_cabinet.port()), ReelThread::None);
+    CJournal::get().load();
+    CSavedVariables::get().loadSaved();
+    CGameSettings::get().load();
+    const bool resumed = restoreInterruptedPlay(*m_game);
+    m_game->reels().setPositions(m_game->cycles().restingStops().data());
+    m_game->record().selectedStake = stake;
+    m_half = std::make_unique<InCreditHalf>(*m_game);
+    if (resumed)
+        m_half->beginResumed(m_game->keeper().current());
+    else
+        EXPECT_TRUE(m_half->begin());
+}
+
 void PlayHarness::syncLink()
 {
     ShellLink& link = shell();
-    if (link.getNextRequestId() == m_syncedRequestId)
+    if (!link.isLinkUp() || link.getNextRequestId() == m_syncedRequestId)
         return;
     // Usually the answer to the last request is all that is awaited.
     const auto answered = [&link] { return link.getLastReplyId() == link.getNextRequestId() - 1; };
@@ -81,14 +104,22 @@ void PlayHarness::syncLinkAfterShellMessage()
     // answered (and the link has applied) everything it sent before.
     ShellLink& link = shell();
     const int id = link.send("sops?ops=0&state=0", true);
+    if (!link.isLinkUp())
+        return;   // lost meanwhile: nothing more will be answered on it
     ASSERT_NE(id, -1);
     ASSERT_EQ(link.getLastReplyId(), id) << "the shell did not answer in time";
     m_syncedRequestId = link.getNextRequestId();
 }
 
+bool PlayHarness::waitForLink(bool up)
+{
+    return cabinettest::eventually([&] { return shell().isLinkUp() == up; }, 5000);
+}
+
 bool PlayHarness::frame()
 {
     syncLink();
+    followShellLink(*m_game);
     CClock::advanceMs(kFrameMs);
     m_game->reels().tick();
     return m_half->stepFrame();

@@ -45,8 +45,9 @@ public:
 
     /// The half's entry (false when it returns at once).
     bool begin() { return m_half->begin(); }
-    /// One frame: the link caught up with the shell, 40 ms on the clock, a reel tick, one step.
-    /// False once the half is over.
+    /// One frame: the link caught up with the shell and followed as the main cycle follows it
+    /// (a shell back after a lost link is greeted again), 40 ms on the clock, a reel tick, one
+    /// step. False once the half is over.
     bool frame();
     /// Frames until done() holds (checked before each frame) or gameSeconds have passed, or the
     /// half ends; the result is done() at the end.
@@ -54,6 +55,10 @@ public:
     bool runUntilState(PlayState state, double gameSeconds);
     /// Frames until the win state stands at that step.
     bool runUntilWinStep(WinState::Step step, double gameSeconds);
+    /// As a kill and a new start on the same folder against the same cabinet: nothing more is
+    /// saved, the stores are read again, and the game start's own step takes up the play that
+    /// was in progress; the new half begins with it (resumed) or as usual.
+    void restart();
     /// Game seconds of frames, whatever happens.
     void run(double gameSeconds);
 
@@ -66,8 +71,11 @@ public:
     /// Money into the cabinet; the link has seen the new figures on return.
     void insertCoins(int pence);
     Wallet wallet();
-    /// Waits (in real time, bounded) until the shell has answered everything the game sent.
+    /// Waits (in real time, bounded) until the shell has answered everything the game sent;
+    /// nothing to wait for while the link is down.
     void syncLink();
+    /// Waits in real time (bounded) until the link is up, or down; true when it is.
+    bool waitForLink(bool up);
     /// As syncLink, after a message the shell sends of its own (a script command's report): a
     /// request of the harness's own is answered only after it.
     void syncLinkAfterShellMessage();

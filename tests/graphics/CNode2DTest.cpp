@@ -183,12 +183,12 @@ TEST_F(Node2DTest, NodesOfOnePictureInARowDrawInOneCallAndKeepTheirOrder)
     CQuadBatch& batch = CVideoDevice::get().quadBatch();
     batch.clearDrawCalls();
     renderFrame();
-    EXPECT_EQ(batch.getDrawCalls(), 1u + 1u);   // and the console line on layer 31
+    EXPECT_EQ(batch.getDrawCalls(), 1u);   // the console line on layer 31 lies below the screen: not drawn
     auto over = node(red, 60, 40);              // red half from x 50 to 59
     auto last = node(white, 56, 40);            // covers x 48 to 63 again
     batch.clearDrawCalls();
     renderFrame();
-    EXPECT_EQ(batch.getDrawCalls(), 3u + 1u);
+    EXPECT_EQ(batch.getDrawCalls(), 3u);
     EXPECT_TRUE(colourNear(pixel(45, 40), kWhite));
     EXPECT_TRUE(colourNear(pixel(66, 40), kGreen));   // the red picture's green half, over the whites
     EXPECT_TRUE(colourNear(pixel(55, 40), kWhite));   // the last white node over the red one

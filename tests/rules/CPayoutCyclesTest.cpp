@@ -116,6 +116,23 @@ TEST_F(PayoutCyclesTest, FeatureDueDrawsNothingAtOrBelowFiveHundred)
     EXPECT_NE(m_machine.random().getState(), state);
 }
 
+TEST_F(PayoutCyclesTest, TheShareOfACycleDoneIsTruncatedAsADoubleAndFollowsTheLength)
+{
+    // Saved states may bring any length; the share is trunc(played / length * 100) in doubles,
+    // which for 29 of 100 is 28, clamped to 0..99.
+    struct Case { std::int32_t length; std::int32_t played; int percent; };
+    const Case cases[] = {
+        { 2000, 1999, 99 }, { 100, 29, 28 }, { 100, 57, 56 }, { 100, 100, 99 }, { 7, 3, 42 },
+        { 100, -5, 0 }, { 0, 10, 0 }, { 1 << 20, 1 << 19, 50 }, { 2000, 1000, 50 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.played << " of " << c.length);
+        cycle().length = c.length;
+        cycle().played = c.played;
+        EXPECT_EQ(cycles().cyclePercentDone(), c.percent);
+    }
+}
+
 TEST_F(PayoutCyclesTest, ReelWinsNeedFiftyPenceInTheBank)
 {
     cycle().reelBank = 49;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,34 @@ TEST_F(ShellLinkTest, HandshakeSeesItsReplyWhateverSurroundsItInTheRead)
         EXPECT_LT(waited, std::chrono::milliseconds(4000)) << "the reply ends the wait, not the 5 s";
         EXPECT_EQ(link->values().gameVolume.load(), 80);
         EXPECT_EQ(link->send("freep", false), 500);
+    }
+}
+
+// The handshake's reply tells which play the shell holds open (a restarted game ends that one);
+// it never becomes the game's own open play, which only a stake's reply sets.
+TEST_F(ShellLinkTest, TheHandshakeReplyNamesTheShellsOpenPlay)
+{
+    struct Case { const char* reply; std::optional<std::int32_t> open; };
+    const Case cases[] = {
+        { "1/ini?credit=5&pId=11", 11 },
+        { "1/ini?credit=5&pId=-1", -1 },            // none open
+        { "1/ini?credit=5&pId=abc", -1 },           // no usable id: none
+        { "1/ini?credit=5", std::nullopt },         // a shell that does not say
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        LoopbackPeer peer;
+        auto link = connect(peer);
+        std::thread shell([&] {
+            if (peer.waitFor("\x02" "1/ini?ver=1.2\x03"))
+                peer.sendMessage(c.reply);
+        });
+        const std::int32_t before = link->values().playId.load();
+        const ShellHandshake handshake = link->initialise({ "ver=1.2" });
+        shell.join();
+        ASSERT_TRUE(handshake.replied);
+        EXPECT_EQ(link->openPlayAtHandshake(), c.open);
+        EXPECT_EQ(link->values().playId.load(), before);
     }
 }
 

@@ -311,6 +311,8 @@ TEST(TorbelleCabinetTest, ScriptCommandsAnswerWithJson)
         // A control byte is escaped and a byte that is not UTF-8 becomes U+FFFD: still valid JSON.
         { "coin 12\x01\xff", "{\"error\": \"coin needs a positive amount in pence: 12\\u0001\xEF\xBF\xBD\"}" },
         { "wallet 3",     "{\"error\": \"wallet takes no argument\"}" },
+        { "drop sideways", "{\"error\": \"drop takes nothing, before-stake, after-stake or before-end: sideways\"}" },
+        { "listen",       "{\"ok\": true}" },
         { "dance",        "{\"error\": \"unknown command: dance\"}" },
         { "dance 3",      "{\"error\": \"unknown command: dance\"}" },
         { "dance 3 4",    "{\"error\": \"unknown command: dance\"}" },

@@ -170,7 +170,7 @@ TEST_F(TorbelleSimTest, ExplainsItselfAndRefusesBadOptions)
     }
 }
 
-TEST_F(TorbelleSimTest, TemporaryVariablesAreRemovedAndMissingParentsRefused)
+TEST_F(TorbelleSimTest, TemporaryVariablesAreRemovedEvenOnCtrlCAndMissingParentsRefused)
 {
     // Without --vars the run's files go to a temporary folder that is gone when the run ends.
     const std::string tmp = m_folder + "/tmp";
@@ -179,6 +179,13 @@ TEST_F(TorbelleSimTest, TemporaryVariablesAreRemovedAndMissingParentsRefused)
     EXPECT_EQ(scratch.status, 0) << scratch.output;
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a folder is left in the temporary folder";
     EXPECT_EQ(scratch.output.find("Variables "), std::string::npos) << "names a folder that is gone";
+
+    // Ctrl-C ends a long run as soon as the machines notice, and its folder goes with it.
+    const CommandOutput interrupted = runCommand("TMPDIR=" + quoted(tmp) + " timeout --preserve-status -s INT 0.5 " + quoted(kSim) +
+                                                 " --plays 2000000000 --no-progress 2>&1");
+    EXPECT_EQ(interrupted.status, 130) << interrupted.output;
+    EXPECT_NE(interrupted.output.find("interrupted after"), std::string::npos) << interrupted.output;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "an interrupted run left its folder";
 
     // --vars makes its folder, but not the missing folders above it.
     const SimRun made = run("--plays 100 --no-progress --vars " + m_folder + "/new");

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -48,14 +49,14 @@ std::string jsonError(const std::string& text)
 const std::string kOk = jsonLine({ { "ok", true } });
 
 // The script's commands and what each takes after it.
-enum class CommandArgument { None, Line, Pence };
+enum class CommandArgument { None, Line, Pence, OptionalWord };
 
 struct CommandInfo {
     const char* verb;
     CommandArgument argument;
 };
 
-constexpr std::array<CommandInfo, 10> kCommands{{
+constexpr std::array<CommandInfo, 12> kCommands{{
     { "coin",    CommandArgument::Pence },
     { "press",   CommandArgument::Line },
     { "release", CommandArgument::Line },
@@ -65,6 +66,8 @@ constexpr std::array<CommandInfo, 10> kCommands{{
     { "collect", CommandArgument::None },
     { "refund",  CommandArgument::None },
     { "term",    CommandArgument::None },
+    { "drop",    CommandArgument::OptionalWord },
+    { "listen",  CommandArgument::None },
     { "quit",    CommandArgument::None },
 }};
 
@@ -114,16 +117,28 @@ bool CCabinetApp::open(std::string& error)
 {
     if (!m_options.ledgerPath.empty() && !m_ledger.open(m_options.ledgerPath, error))
         return false;
+    return listen(error);
+}
+
+// After a drop the same port again, so the game finds the shell where it was.
+bool CCabinetApp::listen(std::string& error)
+{
+    if (m_listener >= 0)
+        return true;
+    const int port = m_port > 0 ? m_port : m_options.config.port;
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(m_options.config.port));
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 1) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(m_options.config.port) + ": " + std::strerror(errno);
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
         return false;
     }
     socklen_t length = sizeof address;
@@ -220,6 +235,26 @@ void CCabinetApp::closeGame(const char* why)
     m_dirty = true;
 }
 
+// The listener goes first, so a game that tries again at once finds nobody listening.
+void CCabinetApp::hangUp(const char* why)
+{
+    if (m_listener >= 0)
+        ::close(m_listener);
+    m_listener = -1;
+    m_events.add("not listening");
+    if (m_game >= 0)
+        closeGame(why);
+}
+
+void CCabinetApp::dropAt(const std::string& body)
+{
+    const bool act = m_drop.afterActing;
+    m_drop = PendingDrop{};
+    if (act)
+        m_session.handle(body);   // the wallet acts on it; its reply never goes
+    hangUp(act ? "dropped the game after acting on its request" : "dropped the game before its request");
+}
+
 void CCabinetApp::readGame()
 {
     char chunk[4096];
@@ -231,9 +266,15 @@ void CCabinetApp::readGame()
     }
     m_splitter.feed(chunk, static_cast<std::size_t>(got));
     std::string body;
-    while (m_game >= 0 && m_splitter.next(body))
+    while (m_game >= 0 && m_splitter.next(body)) {
+        const std::optional<ShellRequest> request = parseShellRequest(body);
+        if (!m_drop.command.empty() && request && request->command == m_drop.command) {
+            dropAt(body);
+            break;
+        }
         for (const std::string& reply : m_session.handle(body))
             sendToGame(reply);
+    }
     m_dirty = true;
 }
 
@@ -294,6 +335,9 @@ std::string CCabinetApp::command(const std::string& text)
         return jsonError("line must be 0 to 15: " + argument);
     if (info->argument == CommandArgument::None && !argument.empty())
         return jsonError(verb + " takes no argument");
+    if (info->argument == CommandArgument::OptionalWord && !argument.empty() && argument != "before-stake" &&
+        argument != "after-stake" && argument != "before-end")
+        return jsonError(verb + " takes nothing, before-stake, after-stake or before-end: " + argument);
 
     if (verb == "coin") {
         std::int32_t pence = 0;
@@ -324,6 +368,18 @@ std::string CCabinetApp::command(const std::string& text)
         sendToGame("/term");
         m_events.add("term sent to the game");
         return kOk;
+    }
+    if (verb == "drop") {
+        if (argument.empty())
+            hangUp("dropped the game");
+        else
+            m_drop = argument == "before-end" ? PendingDrop{ "endp", false }
+                                              : PendingDrop{ "newp", argument == "after-stake" };
+        return kOk;
+    }
+    if (verb == "listen") {
+        std::string error;
+        return listen(error) ? kOk : jsonError(error);
     }
     assert(verb == "quit");   // the last of the commands
     m_quit = true;

@@ -47,10 +47,22 @@ private:
         int line;
         std::uint32_t atMs;
     };
+    /// A drop waiting for the game's next request of a kind ("newp", "endp"; empty: none),
+    /// before or after the wallet has acted on it.
+    struct PendingDrop {
+        std::string command;
+        bool afterActing = false;
+    };
 
+    /// Listens on the configured port, or on the port it listened on before; false with a message.
+    bool listen(std::string& error);
     void acceptGame();
     void readGame();
     void closeGame(const char* why);
+    /// Closes the game's connection and the listening socket, as a shell that goes away does.
+    void hangUp(const char* why);
+    /// The request a drop waits for: acted on or not, then the connection goes.
+    void dropAt(const std::string& body);
     void sendToGame(const std::string& body);
     void readScript();
     void readKeys();
@@ -80,6 +92,7 @@ private:
     int m_listener = -1;
     int m_game = -1;
     int m_port = 0;
+    PendingDrop m_drop;
     bool m_quit = false;
     bool m_inputOpen = true;
     std::string m_scriptPending;

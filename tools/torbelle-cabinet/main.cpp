@@ -94,6 +94,14 @@ Script commands (one per line; each answered with one line of JSON):
   collect         pay out the collectable money (the bank)
   refund          the operator's refund: pay out credit and bank alike
   term            ask the game to end
+  drop            close the game's connection and stop listening, as a shell that goes
+                  away does: the game cannot connect again until "listen"
+  drop before-stake   drop as the game's next stake arrives, before the wallet sees it
+  drop after-stake    drop once the wallet has taken the game's next stake, before the
+                  reply goes (the play stays open, as any play cut off does)
+  drop before-end     drop as the game's next end of a play arrives, before the wallet
+                  sees it (the play stays open)
+  listen          listen again on the same port
   quit            end the simulator
   Others answer {"ok": true} or {"error": "..."}. The end of input also ends the run.
 

@@ -83,7 +83,8 @@ const char* simHelpText()
         "that order), the win plan row the line shows, the pence paid and how, and the trail.\n"
         "\n"
         "Money is in pence. The exit status is 1 when the journal disagrees with the money paid\n"
-        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option. The\n"
+        "(CashIn = plays x stake, CashOut = reel wins + features), 2 for a bad option, 130 when\n"
+        "Ctrl-C or SIGTERM stopped the run (nothing is saved or reported then). The\n"
         "journal's meters are 32 bits and wrap as a cabinet's do: they are compared modulo 2^32,\n"
         "and the report names each meter that wrapped (\"metersWrapped\" in the JSON).\n";
 }

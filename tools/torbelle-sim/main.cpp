@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,16 @@ namespace {
 constexpr std::int64_t kProgressStep = 4096;         // plays between updates of the shared counter
 constexpr std::int64_t kLongRunPlays = 200000;       // shorter runs finish before a bar would help
 constexpr std::size_t kTraceFlushBytes = 1 << 16;
+constexpr int kExitInterrupted = 130;
+
+/// Set by Ctrl-C or SIGTERM: the machines stop at their next progress update, so that the run
+/// ends by itself and its temporary folder is removed.
+std::atomic<bool> g_interrupted{false};
+
+void noteInterrupt(int)
+{
+    g_interrupted.store(true, std::memory_order_relaxed);
+}
 
 /// The trace file, shared by the machines; each hands over whole blocks of lines.
 class TraceWriter {
@@ -83,6 +94,8 @@ void runMachine(CPlaySimulator& machine, std::int64_t plays, int machineIndex, T
         if (++sinceUpdate == kProgressStep) {
             progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
             sinceUpdate = 0;
+            if (g_interrupted.load(std::memory_order_relaxed))
+                break;
         }
     }
     progress.fetch_add(sinceUpdate, std::memory_order_relaxed);
@@ -229,6 +242,8 @@ int main(int argc, char** argv)
         machines.push_back(std::make_unique<CPlaySimulator>(options));
     }
 
+    std::signal(SIGINT, noteInterrupt);
+    std::signal(SIGTERM, noteInterrupt);
     std::atomic<std::int64_t> progress{0};
     const bool showProgress = args.progress && ::isatty(STDERR_FILENO) && args.plays >= kLongRunPlays;
     const double started = CClock::nowSeconds();
@@ -241,12 +256,20 @@ int main(int argc, char** argv)
             workers.emplace_back(runMachine, std::ref(*machines[static_cast<std::size_t>(i)]), share,
                                  args.threads > 1 ? i : -1, trace.isOpen() ? &trace : nullptr, std::ref(progress));
         }
-        while (showProgress && progress.load(std::memory_order_relaxed) < args.plays) {
+        while (showProgress && progress.load(std::memory_order_relaxed) < args.plays &&
+               !g_interrupted.load(std::memory_order_relaxed)) {
             drawProgress(progress.load(std::memory_order_relaxed), args.plays);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
     CClock::setManual(false);
+    if (g_interrupted.load(std::memory_order_relaxed)) {
+        if (showProgress)
+            std::fputc('\n', stderr);
+        std::fprintf(stderr, "torbelle-sim: interrupted after %lld of %lld plays; nothing saved or reported\n",
+                     static_cast<long long>(progress.load()), static_cast<long long>(args.plays));
+        return kExitInterrupted;
+    }
     const double seconds = CClock::nowSeconds() - started;
     if (showProgress) {
         drawProgress(args.plays, args.plays);

@@ -3,6 +3,7 @@
 // frame (begin, step, draw, present) with the lamp pictures of the built package under X.
 #include "app/GameContext.h"
 #include "app/cycle/MainCycleHalves.h"
+#include "bench/ProcessCost.h"
 #include "bench/app/LoadedPackage.h"
 #include "engine/CClock.h"
 #include "engine/CEngine.h"
@@ -102,7 +103,8 @@ void BM_AttractStep(benchmark::State& state)
 }
 BENCHMARK(BM_AttractStep)->Unit(benchmark::kMicrosecond);
 
-// A whole frame with the lamp pictures drawn, pacing off; CPU is the main thread's alone.
+// A whole frame with the lamp pictures drawn, pacing off; CPU is the main thread's alone, and
+// process_cpu_ms the whole process's.
 void BM_AttractFrameWithLamps(benchmark::State& state)
 {
     benchscene::LoadedPackage package;
@@ -118,12 +120,14 @@ void BM_AttractFrameWithLamps(benchmark::State& state)
         if (!attract.half->begin()) {
             state.SkipWithError("attract did not begin");
         } else {
+            const benchcost::ProcessCpuPerIteration processCpu;
             for (auto _ : state) {
                 device.BeginFrame();
                 attract.step(state);
                 device.RenderFrame();
                 CInputs::get().ClearEdges();
             }
+            processCpu.report(state);
             attract.half->end();
         }
     }

@@ -1,10 +1,12 @@
 // Rovi Diraz's heaviest frame: the spin-in of the grid, thirty-five £2 coins changing picture
 // every frame, drawn over the glass of the top screen from the built package. The whole frame
-// (begin, the state's step, draw, present) on the main thread, pacing off.
+// (begin, the state's step, draw, present) on the main thread, pacing off; process_cpu_ms is the
+// whole process's CPU of a frame.
 #include "app/GameContext.h"
 #include "app/features/LootShootState.h"
 #include "app/play/PlayInput.h"
 #include "audio/AudioDevice.h"
+#include "bench/ProcessCost.h"
 #include "bench/app/LoadedPackage.h"
 #include "engine/CClock.h"
 #include "graphics/CInputs.h"
@@ -70,6 +72,7 @@ void BM_LootShootSpinInFrame(benchmark::State& state)
         PlayInput input(game.shell());
         LootShootState lootShoot(game, input);
         int frame = LootShootState::kSpinInFrames;
+        const benchcost::ProcessCpuPerIteration processCpu;
         for (auto _ : state) {
             if (frame + 1 >= LootShootState::kSpinInFrames) {
                 state.PauseTiming();
@@ -85,6 +88,7 @@ void BM_LootShootSpinInFrame(benchmark::State& state)
             CInputs::get().ClearEdges();
             ++frame;
         }
+        processCpu.report(state);
         state.counters["nodesDrawn"] = device.getDrawnNodeCount();
     }
 }

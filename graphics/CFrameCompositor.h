@@ -1,0 +1,91 @@
+// The drawing of a frame in stages, each gathered before it is drawn: the active layer with the
+// 3D scene, then layer 30, then layer 31. A stage's picture is kept from frame to frame; a frame
+// draws again only the rectangles where something changed, and only those reach the screen.
+#pragma once
+
+#include "graphics/CStageBuffers.h"
+#include "graphics/DamageRegion.h"
+#include "graphics/FrameDrawList.h"
+#include "graphics/Scene3DState.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace irr {
+namespace video { class IVideoDriver; class ITexture; }
+namespace scene { class ISceneManager; }
+}
+class CQuadBatch;
+
+class CFrameCompositor {
+public:
+    static constexpr int kStageCount = CStageBuffers::kStageCount;
+
+    explicit CFrameCompositor(CQuadBatch& batch);
+    ~CFrameCompositor();
+
+    /// Takes the driver's window as the screen; with keepPictures, kept pictures when its driver
+    /// can present part of a frame. Otherwise every frame is drawn whole.
+    void open(irr::video::IVideoDriver* driver, irr::scene::ISceneManager* scene, int width, int height, bool keepPictures);
+    void close();
+    /// Whether the coming frame draws into kept pictures: only then must it not clear the window.
+    bool isPartialFrame() const;
+    /// The next frame draws and presents everything (the window lost its picture).
+    void invalidate() { m_wholeNext = true; }
+
+    /// Starts a frame; everything is drawn again when the clear colour or the active layer changed.
+    void beginFrame(std::uint32_t clearColour, int activeLayer, std::uint32_t frameNumber);
+    /// Gathers the stage's items from now on.
+    void beginStage(int stage);
+    /// A quad of the stage; mayBeOpaque when its picture never changes (a loaded one).
+    void addQuad(irr::video::ITexture* texture, std::uint64_t pictureVersion, const irr::video::S3DVertex (&corners)[4],
+                 bool mayBeOpaque);
+    /// The 3D scene is drawn at this point of the stage.
+    void addScene();
+    /// Draws the stage where the frame changed (its kept picture), or whole.
+    void drawStage();
+    /// Puts the frame's changes on the screen. Drawing whole, the caller presents (swaps).
+    void presentPartial();
+    /// Ends the frame, however it was presented.
+    void endFrame() { m_wholeNext = false; }
+
+    /// Tests: every frame drawn in parts is also drawn whole, each stage at its own moment, and
+    /// the two pictures compared byte for byte. False when the check cannot run.
+    bool setRedrawCheck(bool on);
+    int getCheckedFrames() const { return m_checkedFrames; }
+    int getMismatchedFrames() const { return m_mismatchedFrames; }
+
+private:
+    struct StageLists {
+        FrameDrawList previous;
+        FrameDrawList current;
+    };
+    void stageDamage(int stage);
+    void drawRect(int stage, const IntRect& rect, bool partial);
+    /// Index of the last item that hides everything before it inside rect; -1 when none does.
+    int lastCover(const FrameDrawList& items, const IntRect& rect) const;
+    bool coversRect(const DrawQuad& quad, const IntRect& rect) const;
+    /// The check's whole redraw of the stage, leaving the back buffer as it found it.
+    void drawReference(int stage);
+    void compareWithReference();
+
+    CQuadBatch& m_batch;
+    irr::video::IVideoDriver* m_driver = nullptr;
+    irr::scene::ISceneManager* m_scene = nullptr;
+    CStageBuffers m_buffers;
+    std::array<std::unique_ptr<StageLists>, kStageCount> m_lists;
+    std::array<DamageRegion, kStageCount> m_damage;
+    Scene3DState m_previousScene, m_currentScene;
+    IntRect m_screen;
+    std::uint32_t m_clearColour = 0;
+    int m_activeLayer = -1;
+    std::uint32_t m_frameNumber = 0;
+    int m_stage = 0;
+    bool m_partialFrame = false;
+    bool m_wholeNext = true;
+    bool m_check = false;
+    int m_checkedFrames = 0, m_mismatchedFrames = 0;
+    std::vector<std::uint32_t> m_reference, m_drawn;
+};

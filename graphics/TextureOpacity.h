@@ -1,0 +1,11 @@
+// Whether a loaded picture is opaque everywhere: such a picture hides what lies under it and is
+// drawn without blending.
+#pragma once
+
+namespace irr::video { class ITexture; }
+
+/// True when every texel of the texture, padding included, has alpha 255. Read from the texture
+/// once and kept; only pictures that never change afterwards (the engine's cache) may be asked.
+bool isTextureOpaque(irr::video::ITexture* texture);
+/// Forgets what was read; the video device calls it when its driver, and every texture, goes.
+void forgetTextureOpacity();
