@@ -3,12 +3,12 @@
 // money to play or the game is told to end.
 #include "app/cycle/MainCycleHalves.h"
 
+#include "app/GameContext.h"
 #include "app/attract/AttractChasers.h"
 #include "app/attract/AttractMessages.h"
-#include "app/GameContext.h"
-#include "app/play/PlayFlow.h"
-#include "app/attract/ReelFlicker.h"
 #include "app/attract/RecallView.h"
+#include "app/attract/ReelFlicker.h"
+#include "app/play/PlayFlow.h"
 #include "audio/CAudio.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"

@@ -1,8 +1,8 @@
 // The attract/in-credit alternation with its duration meters, saves and the quit's clean-up.
 #include "app/cycle/MainCycle.h"
 
-#include "app/cycle/FrameWatch.h"
 #include "app/GameContext.h"
+#include "app/cycle/FrameWatch.h"
 #include "app/scene/GameScene.h"
 #include "engine/CEngine.h"
 #include "graphics/CInputs.h"

@@ -4,8 +4,8 @@
 // the screen.
 #include "app/features/CashGrabState.h"
 
-#include "app/features/FeaturePart.h"
 #include "app/GameContext.h"
+#include "app/features/FeaturePart.h"
 #include "app/play/PlayInput.h"
 #include "app/play/PlayMachine.h"
 #include "engine/CEngine.h"

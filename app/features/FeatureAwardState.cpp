@@ -3,10 +3,10 @@
 // clip before each further part, and at the end the whole feature win paid into the bank.
 #include "app/features/FeatureAwardState.h"
 
-#include "app/features/FeatureVideo.h"
 #include "app/GameContext.h"
-#include "app/scene/GameLocators.h"
+#include "app/features/FeatureVideo.h"
 #include "app/play/PlayMachine.h"
+#include "app/scene/GameLocators.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"
 #include "media/PackageSettings.h"
@@ -14,10 +14,10 @@
 #include "presentation/GroupAction.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
-#include "rules/features/FeatureSplit.h"
-#include "rules/features/FeatureTables.h"
 #include "rules/StoredPlay.h"
 #include "rules/TrailRules.h"
+#include "rules/features/FeatureSplit.h"
+#include "rules/features/FeatureTables.h"
 
 #include <array>
 #include <cstdio>

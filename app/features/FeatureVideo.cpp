@@ -2,8 +2,8 @@
 #include "app/features/FeatureVideo.h"
 
 #include "app/scene/VideoDisplay.h"
-#include "graphics/CNode2D.h"
 #include "engine/DeadlineTimer.h"
+#include "graphics/CNode2D.h"
 #include "video/CVideoClip.h"
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 // bank display, each adding its value there as it lands.
 #include "app/features/LootShootState.h"
 
-#include "app/features/FeaturePart.h"
 #include "app/GameContext.h"
-#include "app/scene/GameLocators.h"
+#include "app/features/FeaturePart.h"
 #include "app/play/PlayInput.h"
 #include "app/play/PlayMachine.h"
+#include "app/scene/GameLocators.h"
 #include "graphics/CInputs.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"

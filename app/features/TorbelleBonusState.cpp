@@ -3,12 +3,12 @@
 // the bank, an arrow bursts and moves play one ring in, an end segment closes the bonus.
 #include "app/features/TorbelleBonusState.h"
 
+#include "app/GameContext.h"
 #include "app/features/FeaturePart.h"
 #include "app/features/FeatureVideo.h"
-#include "app/GameContext.h"
-#include "app/scene/GameLocators.h"
 #include "app/play/PlayInput.h"
 #include "app/play/PlayMachine.h"
+#include "app/scene/GameLocators.h"
 #include "app/scene/VideoDisplay.h"
 #include "graphics/CNode2D.h"
 #include "graphics/CNodeAnimation.h"

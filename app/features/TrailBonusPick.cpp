@@ -1,10 +1,10 @@
 // The draws that set up a trail bonus.
 #include "app/features/TrailBonusPick.h"
 
-#include "rules/features/FeatureTables.h"
 #include "rules/ReelSet.h"
 #include "rules/RulesContext.h"
 #include "rules/TrailRules.h"
+#include "rules/features/FeatureTables.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #include "presentation/GlassDisplays.h"
 #include "presentation/SceneActions.h"
 #include "presentation/SceneLookup.h"
-#include "rules/features/FeatureTables.h"
 #include "rules/TrailRules.h"
+#include "rules/features/FeatureTables.h"
 
 namespace {
 

@@ -2,12 +2,14 @@
 // through spin, nudges, win, gamble and features to the report of the play's end.
 #pragma once
 
-#include "app/play/BonusNudgesState.h"
 #include "app/features/CashGrabState.h"
-#include "app/play/EndOfPlayState.h"
 #include "app/features/FeatureAwardState.h"
-#include "app/play/IdleState.h"
 #include "app/features/LootShootState.h"
+#include "app/features/TorbelleBonusState.h"
+#include "app/features/TrailBonusState.h"
+#include "app/play/BonusNudgesState.h"
+#include "app/play/EndOfPlayState.h"
+#include "app/play/IdleState.h"
 #include "app/play/NewPlayState.h"
 #include "app/play/NoCreditState.h"
 #include "app/play/NudgingState.h"
@@ -15,8 +17,6 @@
 #include "app/play/RepeatChanceState.h"
 #include "app/play/SpinningState.h"
 #include "app/play/StartingState.h"
-#include "app/features/TorbelleBonusState.h"
-#include "app/features/TrailBonusState.h"
 #include "app/play/WinState.h"
 
 class GameContext;

@@ -3,8 +3,8 @@
 // pound signs raining, and the win paid into the bank.
 #include "app/play/WinState.h"
 
-#include "app/play/GambleLadder.h"
 #include "app/GameContext.h"
+#include "app/play/GambleLadder.h"
 #include "app/play/JackpotFireworks.h"
 #include "app/play/PlayInput.h"
 #include "app/play/PlayMachine.h"

@@ -1,14 +1,14 @@
 // The game main, step by step.
 #include "app/start/GameMain.h"
 
-#include "app/start/CX11WindowSystem.h"
-#include "app/cycle/FrameWatch.h"
-#include "app/start/GameArguments.h"
 #include "app/GameContext.h"
+#include "app/cycle/FrameWatch.h"
+#include "app/cycle/MainCycle.h"
+#include "app/start/CX11WindowSystem.h"
+#include "app/start/GameArguments.h"
 #include "app/start/GameKeyboard.h"
 #include "app/start/GamePackage.h"
 #include "app/start/GameShellWindow.h"
-#include "app/cycle/MainCycle.h"
 #include "app/start/WindowPlacement.h"
 #include "audio/AudioDevice.h"
 #include "graphics/CGraphicsMediaFactory.h"

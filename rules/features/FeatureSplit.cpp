@@ -1,8 +1,8 @@
 // Splitting a feature prize into repeats.
 #include "rules/features/FeatureSplit.h"
 
-#include "rules/features/FeatureTables.h"
 #include "rules/RulesContext.h"
+#include "rules/features/FeatureTables.h"
 
 #include <cstdint>
 

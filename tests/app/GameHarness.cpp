@@ -1,9 +1,9 @@
 // Building, driving and tearing down the scene-loaded game of the tests.
 #include "tests/app/GameHarness.h"
 
+#include "app/scene/GameScene.h"
 #include "app/start/CX11WindowSystem.h"
 #include "app/start/GameMain.h"
-#include "app/scene/GameScene.h"
 #include "app/start/GameStart.h"
 #include "audio/AudioDevice.h"
 #include "engine/CClock.h"

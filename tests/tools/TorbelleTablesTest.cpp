@@ -5,12 +5,12 @@
 #include "app/play/GambleLadder.h"
 #include "rules/COffers.h"
 #include "rules/CPayoutCycles.h"
-#include "rules/features/FeatureTables.h"
 #include "rules/OfferTables.h"
 #include "rules/PayoutTables.h"
 #include "rules/ReelStrips.h"
-#include "rules/features/TorbelleBoard.h"
 #include "rules/WinPlan.h"
+#include "rules/features/FeatureTables.h"
+#include "rules/features/TorbelleBoard.h"
 
 #include <gtest/gtest.h>
 

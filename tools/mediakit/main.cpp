@@ -1,4 +1,6 @@
 // mediakit: makes every picture, model, sound, clip and font of the game into a folder.
+#include "tools/common/TemporaryFolder.h"
+#include "tools/common/ToolCommandLine.h"
 #include "tools/mediakit/Clips.h"
 #include "tools/mediakit/Font.h"
 #include "tools/mediakit/Kit.h"
@@ -6,8 +8,6 @@
 #include "tools/mediakit/Pictures.h"
 #include "tools/mediakit/Sounds.h"
 #include "tools/mediakit/Sprites.h"
-#include "tools/common/TemporaryFolder.h"
-#include "tools/common/ToolCommandLine.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>

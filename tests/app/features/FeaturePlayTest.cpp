@@ -9,12 +9,12 @@
 #include "engine/CRandom.h"
 #include "journal/CJournal.h"
 #include "rules/CPlaySimulator.h"
+#include "rules/ReelStrips.h"
+#include "rules/TrailRules.h"
 #include "rules/features/FeatureSplit.h"
 #include "rules/features/FeatureTables.h"
-#include "rules/ReelStrips.h"
 #include "rules/features/TorbelleBoard.h"
 #include "rules/features/TorbellePlan.h"
-#include "rules/TrailRules.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
