@@ -3,6 +3,7 @@
 // saves the screenshots of its first moments; Ctrl-C ends it early with its totals; a second
 // game refused and a bad option are one line each.
 #include "settings/CInstanceRegistry.h"
+#include "tests/support/ChildExit.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,7 @@ public:
         fs::remove_all(m_folder, ignored);
     }
     /// The exit code once the script ended within timeoutMs.
-    std::optional<int> waitExit(int timeoutMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!m_status && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return m_status;
-    }
+    std::optional<int> waitExit(int timeoutMs) { return testsupport::waitForExit(m_pid, m_status, timeoutMs, 50); }
     /// Ctrl-C: SIGINT to the script's process group, as a terminal sends it.
     void interrupt() { ::kill(-m_pid, SIGINT); }
     std::string output() const { return readFile(m_folder / "output.txt"); }

@@ -5,6 +5,7 @@
 #include "journal/CJournal.h"
 #include "settings/CSavedVariables.h"
 #include "tests/shell/LoopbackPeer.h"
+#include "tests/support/ChildExit.h"
 #include "tests/tools/CabinetProcess.h"
 
 #include <gtest/gtest.h>
@@ -102,18 +103,7 @@ public:
     }
 
     /// The exit code once the process ended within timeoutMs; nothing while it still runs.
-    std::optional<int> waitExit(int timeoutMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!m_status && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return m_status;
-    }
+    std::optional<int> waitExit(int timeoutMs) { return testsupport::waitForExit(m_pid, m_status, timeoutMs); }
     bool isRunning() { return ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
     /// Everything it printed, standard output then standard error.
     std::string output() const { return readFile(m_log) + readFile(m_errors); }
