@@ -159,18 +159,36 @@ void AudioDevice::removeSound(CAudio* sound)
     m_sounds.erase(std::remove(m_sounds.begin(), m_sounds.end(), sound), m_sounds.end());
 }
 
-void AudioDevice::applyFades()
+bool AudioDevice::applyFades()
 {
     const std::int64_t nowMicros = CClock::nowMicros();
     std::lock_guard lock(m_mutex);
+    bool fading = false;
     for (CAudio* sound : m_sounds)
-        sound->stepFade(nowMicros);
+        fading = sound->stepFade(nowMicros) || fading;
+    m_fading = fading;
+    return fading;
 }
 
+void AudioDevice::wakeForFade()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_fading = true;
+    }
+    m_fadeAsked.notify_all();
+}
+
+// Polls while a sound fades, as the steps fall due; sleeps until a fade is asked otherwise.
 void AudioDevice::run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
-        applyFades();
-        std::this_thread::sleep_for(std::chrono::microseconds(kThreadSleepMicros));
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_fadeAsked.wait(lock, stop, [this] { return m_fading; }))
+                return;
+        }
+        if (applyFades())
+            std::this_thread::sleep_for(std::chrono::microseconds(kThreadSleepMicros));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "audio/WavFormat.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -26,7 +27,7 @@ int alFormatOf(const PcmFormat& format);
 
 class AudioDevice {
 public:
-    /// Period of the fade steps and the device thread's sleep between passes.
+    /// Period of the fade steps, and the device thread's sleep between passes while a sound fades.
     static constexpr std::int64_t kFadeTickMicros = 50000;
     static constexpr std::int64_t kThreadSleepMicros = 10000;
 
@@ -57,8 +58,11 @@ public:
     /// Sounds join the list once complete and leave it when released (main thread).
     void addSound(CAudio* sound);
     void removeSound(CAudio* sound);
-    /// One pass of the device thread over the fading sounds, at the clock's current time.
-    void applyFades();
+    /// One pass of the device thread over the fading sounds, at the clock's current time; true
+    /// while some sound still fades.
+    bool applyFades();
+    /// A sound's fade was asked: the device thread, asleep while nothing fades, steps it.
+    void wakeForFade();
     /// Held while a sound's fade state or attenuation changes (main and device thread).
     std::mutex& fadeMutex() { return m_mutex; }
 
@@ -76,5 +80,7 @@ private:
     std::int32_t m_masterAttenuation = 0;
     std::mutex m_mutex;              // guards m_sounds and the sounds' fade state
     std::vector<CAudio*> m_sounds;
+    bool m_fading = false;           // guarded by m_mutex: some sound may be fading
+    std::condition_variable_any m_fadeAsked;
     std::jthread m_thread;
 };

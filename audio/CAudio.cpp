@@ -234,6 +234,12 @@ void CAudio::fadeOut(float seconds, int volume)
 {
     if (!hasStaticBuffer())
         return;
+    startFade(seconds, volume);
+    AudioDevice::get().wakeForFade();
+}
+
+void CAudio::startFade(float seconds, int volume)
+{
     std::lock_guard lock(AudioDevice::get().fadeMutex());
     float ticks = seconds * 1000.0f / kMillisPerTick;
     if (!(ticks >= 1.0f))   // also catches a NaN
@@ -244,10 +250,12 @@ void CAudio::fadeOut(float seconds, int volume)
     m_nextTickMicros = 0;   // the first step is due at once
 }
 
-void CAudio::stepFade(std::int64_t nowMicros)
+bool CAudio::stepFade(std::int64_t nowMicros)
 {
-    if (!m_fadingOut || nowMicros < m_nextTickMicros || !hasStaticBuffer())
-        return;
+    if (!m_fadingOut || !hasStaticBuffer())
+        return false;
+    if (nowMicros < m_nextTickMicros)
+        return true;
     float attenuation = m_attenuation - m_fadeStep;
     if (attenuation <= m_fadeTarget + kFadeReachedWithin) {
         attenuation = m_fadeTarget;
@@ -259,6 +267,7 @@ void CAudio::stepFade(std::int64_t nowMicros)
     }
     applyAttenuation(attenuation);
     m_nextTickMicros = nowMicros + AudioDevice::kFadeTickMicros;
+    return m_fadingOut;
 }
 
 void CAudio::applyAttenuation(float attenuation)

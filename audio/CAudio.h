@@ -54,8 +54,8 @@ public:
     /// Play position in bytes of sample data (static buffers).
     std::uint32_t getPlayPosition() const;
 
-    /// The device thread's fade step; the device's fade mutex is held.
-    void stepFade(std::int64_t nowMicros);
+    /// The device thread's fade step; the device's fade mutex is held. True while it fades.
+    bool stepFade(std::int64_t nowMicros);
     /// Frees what belongs to the output (the device is closing); the sound stays unplayable.
     void releaseDevice();
 
@@ -66,6 +66,8 @@ private:
     bool makeStaticBuffer(const std::uint8_t* samples, std::size_t size);
     bool makeWavePlayer(const std::uint8_t* samples, std::size_t size);
     void applyAttenuation(float attenuation);
+    /// fadeOut's new fade state, under the device's fade mutex.
+    void startFade(float seconds, int volume);
     bool hasStaticBuffer() const { return m_alSource != 0; }
 
     Type m_type = Type::None;
