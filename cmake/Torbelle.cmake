@@ -1,15 +1,22 @@
 # Helpers that keep each folder's build file to one line: every .cpp of a folder
 # belongs to its library, every Test.cpp of tests/<folder> to its test program.
 
+# folder_and_room_sources(OUT room...) sets OUT to the .cpp files of the current folder and of
+# the named subfolders (its rooms).
+function(folder_and_room_sources out)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${ARGN})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # torbelle_library(NAME [ROOMS room...] DEPENDS lib...) builds folder NAME, with the .cpp files of
 # the subfolders named as its rooms, into library torbelle_NAME.
 function(torbelle_library name)
   cmake_parse_arguments(ARG "" "" "ROOMS;DEPENDS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(room ${ARG_ROOMS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  folder_and_room_sources(sources ${ARG_ROOMS})
   if(sources)
     add_library(torbelle_${name} STATIC ${sources})
     target_include_directories(torbelle_${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -25,11 +32,7 @@ endfunction()
 # of the subfolders named as its rooms, into NAME_tests, registered with CTest.
 function(torbelle_tests name)
   cmake_parse_arguments(ARG "" "" "ROOMS;DEPENDS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(room ${ARG_ROOMS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  folder_and_room_sources(sources ${ARG_ROOMS})
   if(NOT sources)
     return()
   endif()
