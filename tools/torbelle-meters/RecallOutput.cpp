@@ -84,12 +84,22 @@ Json playJson(const StoredPlay& p)
     return play;
 }
 
-void printPlayText(const StoredPlay& p, std::FILE* out)
+// A play not yet complete: its money after the play is not known yet.
+Json inProgressJson(const StoredPlay& p)
+{
+    Json play = playJson(p);
+    play["after"] = nullptr;
+    return play;
+}
+
+// The money after a play is known once the play is complete; until then it shows as "?".
+void printPlayText(const StoredPlay& p, bool completed, std::FILE* out)
 {
     std::fprintf(out, "  %s  play %d  stake %s  step %s%s\n", timeText(p.startedAt).c_str(), p.playId, pounds(p.stake).c_str(),
                  playStepName(p.step), p.repeat ? "  (jackpot repeat)" : "");
-    std::fprintf(out, "    credit %s -> %s   bank %s -> %s\n", pounds(p.before.credit).c_str(), pounds(p.after.credit).c_str(),
-                 pounds(p.before.bank).c_str(), pounds(p.after.bank).c_str());
+    std::fprintf(out, "    credit %s -> %s   bank %s -> %s\n", pounds(p.before.credit).c_str(),
+                 completed ? pounds(p.after.credit).c_str() : "?", pounds(p.before.bank).c_str(),
+                 completed ? pounds(p.after.bank).c_str() : "?");
     std::fprintf(out, "    stops %d %d %d -> %d %d %d   holds", p.stopsBefore[0], p.stopsBefore[1], p.stopsBefore[2],
                  p.stops[0], p.stops[1], p.stops[2]);
     for (int r = 0; r < kReelCount; ++r)
@@ -133,7 +143,7 @@ int printRecall(const std::string& folder, bool json, std::FILE* out)
         for (const StoredPlay& play : file->recent)
             recent.push_back(playJson(play));
         const Json all = {
-            { "inProgress", file->current.isInProgress() ? playJson(file->current) : Json(nullptr) },
+            { "inProgress", file->current.isInProgress() ? inProgressJson(file->current) : Json(nullptr) },
             { "recent", recent },
         };
         std::fputs(jsonDocument(all).c_str(), out);
@@ -141,11 +151,11 @@ int printRecall(const std::string& folder, bool json, std::FILE* out)
     }
     std::fprintf(out, "Play in progress:\n");
     if (file->current.isInProgress())
-        printPlayText(file->current, out);
+        printPlayText(file->current, false, out);
     else
         std::fprintf(out, "  none\n");
     std::fprintf(out, "Last %zu plays, newest first:\n", file->recent.size());
     for (const StoredPlay& play : file->recent)
-        printPlayText(play, out);
+        printPlayText(play, true, out);
     return 0;
 }
