@@ -62,6 +62,8 @@ inline Ledger readLedger(const std::string& path)
 /// they stood before the test's plays.
 class LedgerHarness : public IdleHarness {
 public:
+    static constexpr int kStartLine = 7;
+
     /// extraArguments go to the cabinet after the ledger's.
     explicit LedgerHarness(const std::vector<std::string>& extraArguments = {})
         : IdleHarness(options(extraArguments)), m_cashIn(meter("CashIn")), m_cashOut(meter("CashOut")),
@@ -76,6 +78,15 @@ public:
     void drop(const std::string& when = "")
     {
         ASSERT_EQ(cabinet().ask(when.empty() ? "drop" : "drop " + when), kCabinetOk);
+    }
+    /// A winning play started as the link drops at the moment `when` names ("before-stake",
+    /// "after-stake"); true once the game has seen the link go.
+    bool startPlayAsTheLinkDrops(const std::string& when)
+    {
+        drop(when);
+        armReelWin(kRowBlue7s);
+        tap(kStartLine);
+        return waitForLink(false);
     }
     void listen()
     {

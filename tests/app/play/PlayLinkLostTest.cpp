@@ -95,10 +95,7 @@ TEST(PlayLinkLostTest, AStakeWhoseReplyWasLostIsCountedOnceIfTheShellTookItAndNo
     for (const Case c : { Case{ "after-stake", true }, Case{ "before-stake", false } }) {
         SCOPED_TRACE(c.drop);
         LedgerHarness h;
-        h.drop(c.drop);
-        h.armReelWin(kRowBlue7s);
-        h.tap(kStart);
-        ASSERT_TRUE(h.waitForLink(false));
+        ASSERT_TRUE(h.startPlayAsTheLinkDrops(c.drop));
         h.run(1.0);
         EXPECT_EQ(h.state(), PlayState::Starting) << "the reels wait for the stake's answer";
         EXPECT_EQ(h.plays(), 0);

@@ -14,6 +14,20 @@ namespace {
 constexpr int kCollect = 1;
 constexpr int kStart = 7;
 
+/// After the restart: a stake the shell took plays on to its win's decision and is collected;
+/// one it did not take leaves the game in Idle. The books balance either way.
+void finishRestartedPlay(LedgerHarness& h, bool taken)
+{
+    ASSERT_TRUE(h.runUntil([&] { return atDecision(h) || h.state() == PlayState::Idle; }, 20.0))
+        << playStateName(h.state());
+    EXPECT_EQ(atDecision(h), taken);
+    if (atDecision(h))
+        h.tap(kCollect);
+    ASSERT_TRUE(h.runUntilState(PlayState::Idle, 10.0)) << playStateName(h.state());
+    h.run(0.5);
+    h.expectBooksBalance();
+}
+
 } // namespace
 
 // The restart comes after the stake went out and before the game saw the shell's answer.
@@ -32,14 +46,7 @@ TEST(PlayResumeTest, AStakeAnsweredJustBeforeARestartIsCountedOnceIfTakenAndDrop
         ASSERT_EQ(h.game().keeper().current().step, PlayStep::StakeOut);
         h.syncLink();
         h.restart();
-        ASSERT_TRUE(h.runUntil([&] { return atDecision(h) || h.state() == PlayState::Idle; }, 20.0))
-            << playStateName(h.state());
-        EXPECT_EQ(atDecision(h), c.taken);
-        if (atDecision(h))
-            h.tap(kCollect);
-        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 10.0)) << playStateName(h.state());
-        h.run(0.5);
-        h.expectBooksBalance();
+        finishRestartedPlay(h, c.taken);
         EXPECT_EQ(h.plays(), c.taken ? 1 : 0) << "counted once";
         EXPECT_EQ(h.cashIn(), c.taken ? 50 : 0);
         EXPECT_EQ(h.cashOut() > 0, c.taken);
@@ -89,10 +96,7 @@ TEST(PlayResumeTest, AQuitWithTheStakeUnansweredLeavesItToTheNextStart)
     for (const Case c : { Case{ "after-stake", true }, Case{ "before-stake", false } }) {
         SCOPED_TRACE(c.drop);
         LedgerHarness h;
-        h.drop(c.drop);
-        h.armReelWin(kRowBlue7s);
-        h.tap(kStart);
-        ASSERT_TRUE(h.waitForLink(false));
+        ASSERT_TRUE(h.startPlayAsTheLinkDrops(c.drop));
         CEngine::get().setQuit(true);   // the window closed, say
         EXPECT_FALSE(h.frame());
         h.half().end();
@@ -100,14 +104,7 @@ TEST(PlayResumeTest, AQuitWithTheStakeUnansweredLeavesItToTheNextStart)
         EXPECT_EQ(h.game().keeper().current().step, PlayStep::StakeOut) << "kept for the next start";
         h.listen();
         h.restart();
-        ASSERT_TRUE(h.runUntil([&] { return atDecision(h) || h.state() == PlayState::Idle; }, 20.0))
-            << playStateName(h.state());
-        EXPECT_EQ(atDecision(h), c.taken);
-        if (atDecision(h))
-            h.tap(kCollect);
-        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 10.0)) << playStateName(h.state());
-        h.run(0.5);
-        h.expectBooksBalance();
+        finishRestartedPlay(h, c.taken);
         EXPECT_EQ(h.plays(), c.taken ? 1 : 0);
     }
 }
