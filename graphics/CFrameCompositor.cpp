@@ -4,6 +4,7 @@
 
 #include "graphics/CQuadBatch.h"
 #include "graphics/TextureOpacity.h"
+#include "log/ErrorLog.h"
 
 #include <irrlicht/irrlicht.h>
 
@@ -16,6 +17,10 @@ namespace {
 /// Opacity is read only for quads this large: they are the ones whose blending costs and that
 /// hide what lies under them.
 constexpr int kOpaqueMinimumSide = 128;
+
+/// The stage whose opaque pictures hide the first stage: what they hide of its changes is not
+/// drawn, only noted as stale.
+constexpr int kHidingStage = 1;
 
 bool isAxisAligned(const video::S3DVertex (&c)[4])
 {
@@ -52,6 +57,10 @@ void CFrameCompositor::open(video::IVideoDriver* driver, scene::ISceneManager* s
         lists->current.clear();
     }
     m_previousScene = Scene3DState{};
+    m_hiding.clear();
+    m_hidingBefore.clear();
+    m_stale.reset(m_screen);
+    m_held = false;
     m_wholeNext = true;
 }
 
@@ -77,6 +86,7 @@ void CFrameCompositor::beginFrame(std::uint32_t clearColour, int activeLayer, st
     m_clearColour = clearColour;
     m_activeLayer = activeLayer;
     m_frameNumber = frameNumber;
+    m_hidingBefore = m_hiding;
     for (DamageRegion& damage : m_damage)
         damage.reset(m_screen);
 }
@@ -88,6 +98,8 @@ void CFrameCompositor::beginStage(int stage)
     std::swap(lists.previous, lists.current);
     lists.current.clear();
     lists.current.clearOverflow();
+    if (stage == kHidingStage)
+        m_hiding.clear();
 }
 
 void CFrameCompositor::addQuad(video::ITexture* texture, std::uint64_t pictureVersion, const video::S3DVertex (&corners)[4],
@@ -104,6 +116,17 @@ void CFrameCompositor::addQuad(video::ITexture* texture, std::uint64_t pictureVe
     item.quad.opaque = mayBeOpaque && fullAlpha(corners) && item.bounds.width() >= kOpaqueMinimumSide &&
                        item.bounds.height() >= kOpaqueMinimumSide && isTextureOpaque(texture);
     m_lists[m_stage]->current.add(item);
+    if (m_stage == kHidingStage && mayBeOpaque && item.bounds.width() >= kOpaqueMinimumSide &&
+        item.bounds.height() >= kOpaqueMinimumSide)
+        noteHidingQuad(texture, corners);
+}
+
+void CFrameCompositor::noteHidingQuad(video::ITexture* texture, const video::S3DVertex (&corners)[4])
+{
+    const SeeThroughRows* rows = textureSeeThrough(texture);
+    HidingQuad quad;
+    if (rows != nullptr && makeHidingQuad(corners, *rows, quad))
+        m_hiding.add(quad);
 }
 
 void CFrameCompositor::addScene()
@@ -132,9 +155,84 @@ void CFrameCompositor::stageDamage(int stage)
         addListDamage(lists.previous, lists.current, damage);
 }
 
+void CFrameCompositor::holdStage()
+{
+    stageDamage(0);
+    if (!m_partialFrame) {
+        drawRect(0, m_screen, false);
+        return;
+    }
+    if (m_check)
+        drawReference(0);
+    m_held = true;
+    if (m_wholeNext || !m_holding)
+        drawHeldStage();
+}
+
+void CFrameCompositor::drawHeldStage(const video::ITexture* picture)
+{
+    if (!m_held || (picture != nullptr && !holdsPicture(picture)))
+        return;
+    m_held = false;
+    m_damage[0].add(m_stale);
+    m_stale.reset(m_screen);
+    drawFirstStage();
+}
+
+bool CFrameCompositor::holdsPicture(const video::ITexture* picture) const
+{
+    const FrameDrawList& items = m_lists[0]->current;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind == DrawItem::Kind::Quad && items[i].quad.texture == picture)
+            return true;
+    return false;
+}
+
+void CFrameCompositor::drawFirstStage()
+{
+    const DamageRegion& damage = m_damage[0];
+    for (int i = 0; i < damage.count(); ++i)
+        drawRect(0, damage[i], true);
+    m_buffers.endScissor();
+    m_buffers.save(0, damage);
+}
+
+// Drawn after the first stage's per-frame functions, the first stage is what was gathered: they
+// changed nothing it shows, or it would have been drawn before (drawHeldStage). The scene is
+// captured again to make sure; a scene changed behind the device's back turns holding off.
+void CFrameCompositor::clipFirstStage()
+{
+    DamageRegion& damage = m_damage[0];
+    m_heldScene.capture(m_scene, m_screen, m_frameNumber);
+    if (!(m_heldScene == m_previousScene)) {
+        logError("GEng", "The 3D scene changed while its drawing was held; frames are drawn without holding");
+        m_holding = false;
+        damage.add(m_stale);
+        m_stale.reset(m_screen);
+        return;
+    }
+    if (!(m_hiding == m_hidingBefore))
+        damage.add(m_stale);
+    DamageRegion visible;
+    visible.reset(m_screen);
+    for (int i = 0; i < damage.count(); ++i) {
+        const IntRect shown = m_hiding.visibleBounds(damage[i]);
+        if (!(shown == damage[i]))
+            m_stale.add(damage[i]);
+        if (!isEmptyRect(shown))
+            visible.add(shown);
+    }
+    damage = visible;
+}
+
 void CFrameCompositor::drawStage()
 {
     const int stage = m_stage;
+    if (stage == kHidingStage && m_held) {
+        m_held = false;
+        clipFirstStage();
+        drawFirstStage();
+    }
     stageDamage(stage);
     if (!m_partialFrame) {
         drawRect(stage, m_screen, false);

@@ -6,6 +6,7 @@
 #include "graphics/CStageBuffers.h"
 #include "graphics/DamageRegion.h"
 #include "graphics/FrameDrawList.h"
+#include "graphics/HiddenArea.h"
 #include "graphics/Scene3DState.h"
 
 #include <array>
@@ -44,8 +45,15 @@ public:
                  bool mayBeOpaque);
     /// The 3D scene is drawn at this point of the stage.
     void addScene();
-    /// Draws the stage where the frame changed (its kept picture), or whole.
+    /// Draws the stage where the frame changed (its kept picture), or whole. The second stage
+    /// draws a held first stage before itself, where its own opaque pictures leave it visible.
     void drawStage();
+    /// Ends the gathering of the first stage, whose drawing into the kept pictures waits for the
+    /// second stage's gathering (drawn at once when the frame is drawn whole).
+    void holdStage();
+    /// Draws a held first stage now, where it changed and wherever its kept picture is out of
+    /// date, as if nothing hid it. With a picture, only when the held stage draws it.
+    void drawHeldStage(const irr::video::ITexture* picture = nullptr);
     /// Puts the frame's changes on the screen. Drawing whole, the caller presents (swaps).
     void presentPartial();
     /// Ends the frame, however it was presented.
@@ -63,6 +71,14 @@ private:
         FrameDrawList current;
     };
     void stageDamage(int stage);
+    /// Draws the first stage's damage into its kept picture.
+    void drawFirstStage();
+    /// Cuts the first stage's damage to what this frame's hiding pictures leave visible, adding
+    /// what they hide of it to the stale part, and adds the stale part's visible bounds when
+    /// the hiding pictures are not the ones it was left under.
+    void clipFirstStage();
+    bool holdsPicture(const irr::video::ITexture* picture) const;
+    void noteHidingQuad(irr::video::ITexture* texture, const irr::video::S3DVertex (&corners)[4]);
     void drawRect(int stage, const IntRect& rect, bool partial);
     /// Index of the last item that hides everything before it inside rect; -1 when none does.
     int lastCover(const FrameDrawList& items, const IntRect& rect) const;
@@ -78,6 +94,11 @@ private:
     std::array<std::unique_ptr<StageLists>, kStageCount> m_lists;
     std::array<DamageRegion, kStageCount> m_damage;
     Scene3DState m_previousScene, m_currentScene;
+    Scene3DState m_heldScene;             // the scene again when a held stage is drawn: unchanged
+    HidingSet m_hiding, m_hidingBefore;   // the second stage's hiding pictures: this frame's, last frame's
+    DamageRegion m_stale;                 // where the first stage's kept picture may be out of date
+    bool m_held = false;
+    bool m_holding = true;                // off once a held stage found the scene changed
     IntRect m_screen;
     std::uint32_t m_clearColour = 0;
     int m_activeLayer = -1;

@@ -26,7 +26,9 @@ int g_copyCounter = 0;           // "CopyTexture#%d", from 1
 std::uint64_t g_pictureVersions = 0;   // the last version handed to a picture
 constexpr float kRadiansPerDegree = 0.0174532925f;
 
-video::IVideoDriver* driver() { return CVideoDevice::get().getDriver(); }
+/// Loading and making pictures leaves what a held stage shows as it is; a change to a picture
+/// draws that stage first (beforePictureChange).
+video::IVideoDriver* driver() { return CVideoDevice::get().getDriverAsIs(); }
 
 /// Power-of-two side at least n; 0 and 1 become 8.
 u32 blankSide(int n)
@@ -137,6 +139,12 @@ void CNode2D::initDefaults()
     m_y = static_cast<float>(device.getLogicalHeight() / 2);
 }
 
+// A shared picture may be drawn by the 3D scene as well; a node's own one only where it is drawn.
+void CNode2D::beforePictureChange() const
+{
+    CVideoDevice::get().drawHeldStage(m_shared ? nullptr : m_texture);
+}
+
 void CNode2D::touchPicture()
 {
     m_pictureVersion = ++g_pictureVersions;
@@ -210,8 +218,10 @@ bool CNode2D::setLoaded(const char* locator, const IntRect* sourceRect)
     if (m_texture == nullptr)
         return false;
     m_useAlpha = containsTga(locator);
-    if (!m_useAlpha && g_keyedTextures.insert(m_texture).second)
+    if (!m_useAlpha && g_keyedTextures.insert(m_texture).second) {
+        CVideoDevice::get().drawHeldStage();   // the cache's texture may be drawn already
         d->makeColorKeyTexture(m_texture, video::SColor(255, 255, 0, 255));
+    }
     const core::dimension2du& size = m_texture->getOriginalSize();
     m_pictureWidth = static_cast<std::int32_t>(size.Width);
     m_pictureHeight = static_cast<std::int32_t>(size.Height);
@@ -230,6 +240,7 @@ void CNode2D::ReleaseImage()
         }
     }
     if (m_texture && !m_shared) {
+        beforePictureChange();
         if (video::IVideoDriver* d = driver())
             d->removeTexture(m_texture);
     }
@@ -247,6 +258,7 @@ void CNode2D::ResizeBlank(int width, int height)
     // meter, the heartbeat) does not make a new texture each time.
     if (m_texture && !m_shared && !m_part && m_rotation == 0.0f && !isPainterBusy()
         && m_texture->getSize() == core::dimension2du(blankSide(width), blankSide(height))) {
+        beforePictureChange();
         clearTexture(m_texture);
         touchPicture();
         m_pictureWidth = width;
@@ -291,6 +303,7 @@ std::uint32_t* CNode2D::Lock(int* pitchBytes)
 {
     if (m_texture == nullptr)
         return nullptr;
+    beforePictureChange();
     auto* pixels = static_cast<std::uint8_t*>(m_texture->lock(video::ETLM_READ_WRITE));
     if (pixels == nullptr)
         return nullptr;
@@ -336,7 +349,7 @@ bool CNode2D::Draw(CVideoDevice* device, const IntRect* clip)
         m_preDraw(this);
     if (!isShown() || device == nullptr || m_texture == nullptr)
         return false;
-    video::IVideoDriver* d = device->getDriver();
+    video::IVideoDriver* d = device->getDriverAsIs();
     if (d == nullptr)
         return false;
 

@@ -118,6 +118,8 @@ private:
     bool setPackEntry(const char* locator);
     bool setLoaded(const char* locator, const IntRect* sourceRect);
 
+    /// Draws a held stage that may show the picture before its pixels change.
+    void beforePictureChange() const;
     void touchPicture();
 
     irr::video::ITexture* m_texture = nullptr;

@@ -57,6 +57,9 @@ void giveTextureMatrices(scene::ISceneNode* node)
     }
 }
 
+/// What the 3D scene shows changes: a held first stage is drawn first, as it was gathered.
+void beforeSceneChange() { CVideoDevice::get().drawHeldStage(); }
+
 } // namespace
 
 CNode3D::CNode3D() = default;
@@ -77,6 +80,7 @@ void CNode3D::setName(const char* kindText, const char* locator)
 
 bool CNode3D::LoadMesh(const char* locator, scene::ISceneNode* parent, const char* password, bool tangents)
 {
+    beforeSceneChange();
     (void)password;   // the archive mode takes the package password when the locator is resolved
     CReadFile_SetRARArchiveFilenameAndPassword(nullptr, nullptr);
     Release();
@@ -181,6 +185,7 @@ void CNode3D::applyRectangleUV(const IntRect& source, int sheetWidth, int sheetH
 
 bool CNode3D::SetTexture(const char* locator)
 {
+    beforeSceneChange();
     CVideoDevice& device = CVideoDevice::get();
     video::IVideoDriver* driver = device.getDriver();
     if (m_node == nullptr || driver == nullptr)
@@ -230,6 +235,7 @@ bool CNode3D::SetTexture(const char* locator)
 
 void CNode3D::Show(bool visible)
 {
+    beforeSceneChange();
     if (m_node)
         m_node->setVisible(visible);
 }
@@ -238,6 +244,7 @@ bool CNode3D::IsVisible() const { return m_node && m_node->isVisible(); }
 
 void CNode3D::SetPosition(float x, float y, float z)
 {
+    beforeSceneChange();
     if (m_node)
         m_node->setPosition(core::vector3df(x, y, z));
     if (m_physics)
@@ -246,6 +253,7 @@ void CNode3D::SetPosition(float x, float y, float z)
 
 void CNode3D::SetRotation(float x, float y, float z)
 {
+    beforeSceneChange();
     if (m_node)
         m_node->setRotation(core::vector3df(x, y, z));
     if (m_physics)
@@ -254,6 +262,7 @@ void CNode3D::SetRotation(float x, float y, float z)
 
 void CNode3D::SetScale(float x, float y, float z)
 {
+    beforeSceneChange();
     m_scaleX = x;
     m_scaleY = y;
     m_scaleZ = z;
@@ -283,6 +292,7 @@ Vec3 CNode3D::GetRotation() const
 
 void CNode3D::setFromPhysics(const Vec3& position, const Vec3& rotation)
 {
+    beforeSceneChange();
     if (m_node == nullptr)
         return;
     m_node->setPosition(core::vector3df(position.x, position.y, position.z));
@@ -291,6 +301,7 @@ void CNode3D::setFromPhysics(const Vec3& position, const Vec3& rotation)
 
 void CNode3D::SetOpacity(float value)
 {
+    beforeSceneChange();
     m_opacity = std::clamp(value, 0.0f, 1.0f);
     if (m_node == nullptr || m_rectangleWidth == 0.0f || !CVideoDevice::get().isEngineKind())
         return;
@@ -318,6 +329,7 @@ int CNode3D::FindMaterial(const char* text, int firstIndex) const
 
 bool CNode3D::SetMaterialLook(const MaterialLook& look)
 {
+    beforeSceneChange();
     if (m_node == nullptr)
         return false;
     bool changed = false;
@@ -343,6 +355,7 @@ bool CNode3D::SetMaterialLook(const MaterialLook& look)
 
 void CNode3D::Release()
 {
+    beforeSceneChange();
     CVideoDevice& device = CVideoDevice::get();
     // A node the device no longer lists outlived a closed device, whose engine freed its node
     // and whose physics world went with it.
@@ -358,6 +371,18 @@ void CNode3D::Release()
         m_node->remove();
     m_node = nullptr;
     m_texture = nullptr;
+}
+
+scene::ISceneNode* CNode3D::getEngineNode() const
+{
+    beforeSceneChange();
+    return m_node;
+}
+
+video::ITexture* CNode3D::getTexture() const
+{
+    beforeSceneChange();
+    return m_texture;
 }
 
 void CNode3D::AddAnimation(CNodeAnimation* animation)
@@ -418,6 +443,7 @@ scene::ISceneNode* CreateLight(const char* group, const char* name, Vec3 positio
 
 bool ShowLights(const char* group, const char* name)
 {
+    beforeSceneChange();
     bool any = false;
     for (LightRecord& light : lights())
         if (lightMatches(light, group, name)) {

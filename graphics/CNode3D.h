@@ -80,8 +80,10 @@ public:
     /// The body's pose copied to the engine node (the geometry already has it).
     void setFromPhysics(const Vec3& position, const Vec3& rotation);
 
-    irr::scene::ISceneNode* getEngineNode() const { return m_node; }
-    irr::video::ITexture* getTexture() const { return m_texture; }
+    /// The engine's node and picture; reaching them draws a held first stage first (the
+    /// caller may change them, CVideoDevice::drawHeldStage).
+    irr::scene::ISceneNode* getEngineNode() const;
+    irr::video::ITexture* getTexture() const;
     const char* getName() const { return m_name; }
 
     // Plain fields (defaults as constructed).

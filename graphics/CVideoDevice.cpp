@@ -438,6 +438,11 @@ bool CVideoDevice::setRedrawCheck(bool on)
 int CVideoDevice::getCheckedFrames() const { return m_compositor->getCheckedFrames(); }
 int CVideoDevice::getMismatchedFrames() const { return m_compositor->getMismatchedFrames(); }
 
+void CVideoDevice::drawHeldStage(const video::ITexture* picture) const
+{
+    m_compositor->drawHeldStage(picture);
+}
+
 void CVideoDevice::runLayerFunctions(Layer& layer)
 {
     for (std::size_t i = 0; i < layer.size();) {
@@ -451,7 +456,8 @@ void CVideoDevice::runLayerFunctions(Layer& layer)
 
 // Each stage is gathered (blinks and node positions as the layer order reaches them), then drawn
 // where it changed; the per-frame functions between the stages see the frame as far as it is
-// drawn, as they would if every node drew at once.
+// drawn, as they would if every node drew at once. The first stage is drawn once layer 30 is
+// gathered, or earlier when a per-frame function reaches what it shows (drawHeldStage).
 bool CVideoDevice::RenderFrame()
 {
     if (m_frameRendered || !m_frameOpen || CEngine::get().isQuitting() || m_driver == nullptr)
@@ -476,7 +482,7 @@ bool CVideoDevice::RenderFrame()
     gatherLayerPass(active, false, now);
     m_compositor->addScene();
     gatherLayerPass(active, true, now);
-    m_compositor->drawStage();
+    m_compositor->holdStage();
     runLayerFunctions(active);
 
     Layer& top = m_layers[30];

@@ -111,13 +111,24 @@ public:
     bool isFrameOpen() const { return m_frameOpen; }
     CX11Window* getWindow() const { return m_window.get(); }
 
-    irr::IrrlichtDevice* getIrrDevice() const { return m_irrDevice; }
-    irr::video::IVideoDriver* getDriver() const { return m_driver; }
-    irr::scene::ISceneManager* getSceneManager() const { return m_sceneManager; }
-    irr::gui::IGUIEnvironment* getGui() const { return m_gui; }
-    irr::scene::IMeshManipulator* getMeshManipulator() const { return m_meshManipulator; }
-    irr::scene::ISceneCollisionManager* getCollisionManager() const { return m_collisionManager; }
-    irr::scene::ICameraSceneNode* getCamera() const { return m_camera; }
+    // The engine's objects. Reaching one draws a held first stage first (drawHeldStage), so
+    // whatever is done with it comes after that stage's drawing, as in a frame drawn at once.
+    irr::IrrlichtDevice* getIrrDevice() const { drawHeldStage(); return m_irrDevice; }
+    irr::video::IVideoDriver* getDriver() const { drawHeldStage(); return m_driver; }
+    irr::scene::ISceneManager* getSceneManager() const { drawHeldStage(); return m_sceneManager; }
+    irr::gui::IGUIEnvironment* getGui() const { drawHeldStage(); return m_gui; }
+    irr::scene::IMeshManipulator* getMeshManipulator() const { drawHeldStage(); return m_meshManipulator; }
+    irr::scene::ISceneCollisionManager* getCollisionManager() const { drawHeldStage(); return m_collisionManager; }
+    irr::scene::ICameraSceneNode* getCamera() const { drawHeldStage(); return m_camera; }
+    /// The driver, leaving a held stage held: for gathering a frame's quads, and for picture
+    /// changes that draw it themselves when it shows the picture.
+    irr::video::IVideoDriver* getDriverAsIs() const { return m_driver; }
+    /// The first stage (active layer and 3D scene) waits, once gathered, until layer 30 is
+    /// gathered, so that it is drawn only where layer 30's opaque pictures leave it visible.
+    /// Whatever changes or reads what it shows before then (the 3D engine's objects, a picture
+    /// it draws) calls this first: it draws the held stage as it was gathered. With a picture,
+    /// only when the held stage draws that picture.
+    void drawHeldStage(const irr::video::ITexture* picture = nullptr) const;
     CPhysicsWorld& physics() { return m_physics; }
     /// Where the compositor batches the quads it draws.
     CQuadBatch& quadBatch() { return *m_quadBatch; }

@@ -258,3 +258,18 @@ void addSceneDamage(const Scene3DState& previous, const Scene3DState& current, D
     for (; j < current.m_count; ++j)
         damage.add(current.m_entries[j].bounds);
 }
+
+bool Scene3DState::operator==(const Scene3DState& other) const
+{
+    if (isEmpty() && other.isEmpty())   // nothing is drawn, whatever the camera
+        return true;
+    if (m_count != other.m_count || m_globalKey != other.m_globalKey || m_overflowed != other.m_overflowed)
+        return false;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Entry& a = m_entries[i];
+        const Entry& b = other.m_entries[i];
+        if (a.node != b.node || a.key != b.key || !(a.bounds == b.bounds))
+            return false;
+    }
+    return true;
+}

@@ -24,6 +24,8 @@ public:
     bool isEmpty() const { return m_count == 0; }
     /// Every shown node's rectangle together.
     const IntRect& bounds() const { return m_bounds; }
+    /// The same nodes with the same looks, places and camera and lights.
+    bool operator==(const Scene3DState& other) const;
 
     /// The rectangles of nodes that appeared, went or changed; the whole scene's when the camera
     /// or the lights changed.

@@ -1,9 +1,12 @@
 // Opacity of shared pictures, read once from their pixels (main thread).
 #include "graphics/TextureOpacity.h"
 
+#include "graphics/HiddenArea.h"
+
 #include <irrlicht/irrlicht.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 using namespace irr;
@@ -11,6 +14,7 @@ using namespace irr;
 namespace {
 
 std::unordered_map<const video::ITexture*, bool> g_opacity;
+std::unordered_map<const video::ITexture*, std::unique_ptr<SeeThroughRows>> g_seeThrough;
 
 bool readOpacity(video::ITexture* texture)
 {
@@ -34,6 +38,30 @@ bool readOpacity(video::ITexture* texture)
     return opaque;
 }
 
+std::unique_ptr<SeeThroughRows> readTextureSeeThrough(video::ITexture* texture)
+{
+    const core::dimension2du size = texture->getSize();
+    if (size != texture->getOriginalSize())
+        return nullptr;
+    const int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
+    if (texture->getColorFormat() != video::ECF_A8R8G8B8) {
+        if (!isTextureOpaque(texture))
+            return nullptr;
+        auto rows = std::make_unique<SeeThroughRows>();
+        rows->width = width;
+        rows->height = height;
+        rows->begin.assign(size.Height, width);
+        rows->end.assign(size.Height, 0);
+        return rows;
+    }
+    const auto* pixels = static_cast<const std::uint32_t*>(texture->lock(video::ETLM_READ_ONLY));
+    if (pixels == nullptr)
+        return nullptr;
+    auto rows = std::make_unique<SeeThroughRows>(readSeeThrough(pixels, width, height, static_cast<int>(texture->getPitch() / 4)));
+    texture->unlock();
+    return rows;
+}
+
 } // namespace
 
 bool isTextureOpaque(video::ITexture* texture)
@@ -48,7 +76,18 @@ bool isTextureOpaque(video::ITexture* texture)
     return opaque;
 }
 
+const SeeThroughRows* textureSeeThrough(video::ITexture* texture)
+{
+    if (texture == nullptr)
+        return nullptr;
+    auto found = g_seeThrough.find(texture);
+    if (found == g_seeThrough.end())
+        found = g_seeThrough.emplace(texture, readTextureSeeThrough(texture)).first;
+    return found->second.get();
+}
+
 void forgetTextureOpacity()
 {
     g_opacity.clear();
+    g_seeThrough.clear();
 }
