@@ -105,33 +105,102 @@ std::uint64_t nodeKey(scene::ISceneNode* node, std::uint32_t frame)
     return hash.value();
 }
 
-/// The screen rectangle of a box in world space; the whole screen when a corner is behind the
-/// camera.
+/// The screen rectangle holding points in world space, as a view-projection matrix puts them.
+class ScreenBounds {
+public:
+    ScreenBounds(const float (&viewProjection)[16], const IntRect& screen) : m_matrix(viewProjection), m_screen(screen) {}
+
+    void add(const core::vector3df& c)
+    {
+        const float* m = m_matrix;
+        const float x = c.X * m[0] + c.Y * m[4] + c.Z * m[8] + m[12];
+        const float y = c.X * m[1] + c.Y * m[5] + c.Z * m[9] + m[13];
+        const float w = c.X * m[3] + c.Y * m[7] + c.Z * m[11] + m[15];
+        if (w <= 1e-4f) {
+            m_behind = true;
+            return;
+        }
+        const float sx = (x / w + 1.0f) * 0.5f * static_cast<float>(m_screen.width());
+        const float sy = (1.0f - y / w) * 0.5f * static_cast<float>(m_screen.height());
+        m_left = std::min(m_left, sx);
+        m_right = std::max(m_right, sx);
+        m_top = std::min(m_top, sy);
+        m_bottom = std::max(m_bottom, sy);
+    }
+    /// The whole screen when a point is behind the camera.
+    IntRect rect() const
+    {
+        if (m_behind)
+            return m_screen;
+        if (m_left > m_right)
+            return {};
+        constexpr float kMargin = 2.0f;   // rasterising and filtering at the edges
+        const float limit = 1e6f;
+        return {static_cast<std::int32_t>(std::floor(std::max(m_left - kMargin, -limit))),
+                static_cast<std::int32_t>(std::floor(std::max(m_top - kMargin, -limit))),
+                static_cast<std::int32_t>(std::ceil(std::min(m_right + kMargin, limit))),
+                static_cast<std::int32_t>(std::ceil(std::min(m_bottom + kMargin, limit)))};
+    }
+
+private:
+    const float* m_matrix;
+    IntRect m_screen;
+    float m_left = 1e30f, m_top = 1e30f, m_right = -1e30f, m_bottom = -1e30f;
+    bool m_behind = false;
+};
+
 IntRect projectBox(const core::aabbox3df& box, const float (&viewProjection)[16], const IntRect& screen)
 {
     core::vector3df corners[8];
     box.getEdges(corners);
-    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-    const float* m = viewProjection;
-    for (const core::vector3df& c : corners) {
-        const float x = c.X * m[0] + c.Y * m[4] + c.Z * m[8] + m[12];
-        const float y = c.X * m[1] + c.Y * m[5] + c.Z * m[9] + m[13];
-        const float w = c.X * m[3] + c.Y * m[7] + c.Z * m[11] + m[15];
-        if (w <= 1e-4f)
-            return screen;
-        const float sx = (x / w + 1.0f) * 0.5f * static_cast<float>(screen.width());
-        const float sy = (1.0f - y / w) * 0.5f * static_cast<float>(screen.height());
-        left = std::min(left, sx);
-        right = std::max(right, sx);
-        top = std::min(top, sy);
-        bottom = std::max(bottom, sy);
+    ScreenBounds bounds(viewProjection, screen);
+    for (const core::vector3df& c : corners)
+        bounds.add(c);
+    return bounds.rect();
+}
+
+/// Meshes of at most this many vertices are outlined by their vertices: a turned box's corners
+/// reach far past what a turning cylinder draws.
+constexpr u32 kMostOutlinedVertices = 20000;
+
+/// The mesh a node draws whatever the frame: a plain mesh (a cube and a sphere are ones), or an
+/// animated one of one frame.
+scene::IMesh* stillMesh(scene::ISceneNode* node)
+{
+    const scene::ESCENE_NODE_TYPE type = node->getType();
+    if (type == scene::ESNT_MESH || type == scene::ESNT_CUBE || type == scene::ESNT_SPHERE)
+        return static_cast<scene::IMeshSceneNode*>(node)->getMesh();
+    if (node->getType() != scene::ESNT_ANIMATED_MESH)
+        return nullptr;
+    // As a mesh, an animated one is its first frame (read without animating it).
+    scene::IAnimatedMesh* animated = static_cast<scene::IAnimatedMeshSceneNode*>(node)->getMesh();
+    return animated && animated->getFrameCount() <= 1 ? animated : nullptr;
+}
+
+/// The screen rectangle of a still mesh's triangles: that of its vertices, every one in front
+/// of the camera; false when the node has no still mesh or it is too large to outline so.
+bool projectMesh(scene::ISceneNode* node, const float (&viewProjection)[16], const IntRect& screen, IntRect& rect)
+{
+    const scene::IMesh* mesh = stillMesh(node);
+    if (mesh == nullptr)
+        return false;
+    u32 vertices = 0;
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+        vertices += mesh->getMeshBuffer(i)->getVertexCount();
+    if (vertices > kMostOutlinedVertices)
+        return false;
+    const core::matrix4& world = node->getAbsoluteTransformation();
+    ScreenBounds bounds(viewProjection, screen);
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        for (u32 v = 0; v < buffer->getVertexCount(); ++v) {
+            core::vector3df p = buffer->getPosition(v);
+            world.transformVect(p);
+            bounds.add(p);
+        }
     }
-    constexpr float kMargin = 2.0f;   // rasterising and filtering at the edges
-    const float limit = 1e6f;
-    return {static_cast<std::int32_t>(std::floor(std::max(left - kMargin, -limit))),
-            static_cast<std::int32_t>(std::floor(std::max(top - kMargin, -limit))),
-            static_cast<std::int32_t>(std::ceil(std::min(right + kMargin, limit))),
-            static_cast<std::int32_t>(std::ceil(std::min(bottom + kMargin, limit)))};
+    rect = bounds.rect();
+    return true;
 }
 
 /// Where a node may draw, in world space. A billboard turns to face the camera, so it gets the
@@ -202,7 +271,10 @@ void Scene3DState::visit(scene::ISceneNode* node, const float (&viewProjection)[
             Entry& entry = m_entries[m_count++];
             entry.node = node;
             entry.key = nodeKey(node, m_frame);
-            entry.bounds = rectIntersection(projectBox(worldBox(node), viewProjection, m_screen), m_screen);
+            IntRect bounds;
+            if (!projectMesh(node, viewProjection, m_screen, bounds))
+                bounds = projectBox(worldBox(node), viewProjection, m_screen);
+            entry.bounds = rectIntersection(bounds, m_screen);
             m_bounds = rectUnion(m_bounds, entry.bounds);
         }
     }
