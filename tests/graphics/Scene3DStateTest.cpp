@@ -25,6 +25,7 @@ TEST_F(Scene3DStateTest, ATurningSphereKeepsToItsOutline)
     CVideoDevice& device = CVideoDevice::get();
     CNode3D sphere;
     ASSERT_TRUE(sphere.CreatePrimitive(kPrimitiveSphere, nullptr, nullptr, 2.0f, Vec3{0, 0, 10}));
+    sphere.SetPosition(0, 0, 10);
     const IntRect still = capturedBounds(device);
     ASSERT_GT(still.width(), 20);
     for (float angle : {10.0f, 30.0f, 45.0f, 80.0f}) {
