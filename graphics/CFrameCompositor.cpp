@@ -37,7 +37,8 @@ bool fullAlpha(const video::S3DVertex (&c)[4])
 
 } // namespace
 
-CFrameCompositor::CFrameCompositor(CQuadBatch& batch) : m_batch(batch)
+CFrameCompositor::CFrameCompositor(CQuadBatch& batch)
+    : m_batch(batch), m_previousScene(std::make_unique<Scene3DState>()), m_currentScene(std::make_unique<Scene3DState>())
 {
     for (auto& lists : m_lists)
         lists = std::make_unique<StageLists>();
@@ -53,10 +54,10 @@ void CFrameCompositor::open(video::IVideoDriver* driver, scene::ISceneManager* s
     if (keepPictures)
         m_buffers.create(width, height);
     for (auto& lists : m_lists) {
-        lists->previous.clear();
-        lists->current.clear();
+        lists->previous->clear();
+        lists->current->clear();
     }
-    m_previousScene = Scene3DState{};
+    *m_previousScene = Scene3DState{};
     m_hiding.clear();
     m_hidingBefore.clear();
     m_stale.reset(m_screen);
@@ -96,8 +97,8 @@ void CFrameCompositor::beginStage(int stage)
     m_stage = stage;
     StageLists& lists = *m_lists[stage];
     std::swap(lists.previous, lists.current);
-    lists.current.clear();
-    lists.current.clearOverflow();
+    lists.current->clear();
+    lists.current->clearOverflow();
     if (stage == kHidingStage)
         m_hiding.clear();
 }
@@ -115,7 +116,7 @@ void CFrameCompositor::addQuad(video::ITexture* texture, std::uint64_t pictureVe
     item.quad.axisAligned = isAxisAligned(corners);
     item.quad.opaque = mayBeOpaque && fullAlpha(corners) && item.bounds.width() >= kOpaqueMinimumSide &&
                        item.bounds.height() >= kOpaqueMinimumSide && isTextureOpaque(texture);
-    m_lists[m_stage]->current.add(item);
+    m_lists[m_stage]->current->add(item);
     if (m_stage == kHidingStage && mayBeOpaque && item.bounds.width() >= kOpaqueMinimumSide &&
         item.bounds.height() >= kOpaqueMinimumSide)
         noteHidingQuad(texture, corners);
@@ -131,14 +132,14 @@ void CFrameCompositor::noteHidingQuad(video::ITexture* texture, const video::S3D
 
 void CFrameCompositor::addScene()
 {
-    m_currentScene.capture(m_scene, m_screen, m_frameNumber);
-    if (m_currentScene.isEmpty() && m_previousScene.isEmpty())
+    m_currentScene->capture(m_scene, m_screen, m_frameNumber);
+    if (m_currentScene->isEmpty() && m_previousScene->isEmpty())
         return;
     DrawItem item;
     item.kind = DrawItem::Kind::Scene3D;
-    item.bounds = m_currentScene.bounds();
-    m_lists[m_stage]->current.add(item);
-    addSceneDamage(m_previousScene, m_currentScene, m_damage[m_stage]);
+    item.bounds = m_currentScene->bounds();
+    m_lists[m_stage]->current->add(item);
+    addSceneDamage(*m_previousScene, *m_currentScene, m_damage[m_stage]);
     std::swap(m_previousScene, m_currentScene);
 }
 
@@ -149,10 +150,10 @@ void CFrameCompositor::stageDamage(int stage)
     if (stage > 0)
         damage.add(m_damage[stage - 1]);
     const StageLists& lists = *m_lists[stage];
-    if (m_wholeNext || !m_partialFrame || lists.current.isOverflowed() || lists.previous.isOverflowed())
+    if (m_wholeNext || !m_partialFrame || lists.current->isOverflowed() || lists.previous->isOverflowed())
         damage.addScreen();
     else
-        addListDamage(lists.previous, lists.current, damage);
+        addListDamage(*lists.previous, *lists.current, damage);
 }
 
 void CFrameCompositor::holdStage()
@@ -181,7 +182,7 @@ void CFrameCompositor::drawHeldStage(const video::ITexture* picture)
 
 bool CFrameCompositor::holdsPicture(const video::ITexture* picture) const
 {
-    const FrameDrawList& items = m_lists[0]->current;
+    const FrameDrawList& items = *m_lists[0]->current;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].kind == DrawItem::Kind::Quad && items[i].quad.texture == picture)
             return true;
@@ -204,7 +205,7 @@ void CFrameCompositor::clipFirstStage()
 {
     DamageRegion& damage = m_damage[0];
     m_heldScene.capture(m_scene, m_screen, m_frameNumber);
-    if (!(m_heldScene == m_previousScene)) {
+    if (!(m_heldScene == *m_previousScene)) {
         logError("GEng", "The 3D scene changed while its drawing was held; frames are drawn without holding");
         m_holding = false;
         damage.add(m_stale);
@@ -248,14 +249,15 @@ void CFrameCompositor::drawStage()
         m_buffers.save(stage, damage);
 }
 
-// Inside rect: the stage below (a clear for the first stage), then every item that touches
-// rect, from the last one that hides all before it.
+// Inside rect: the stage below (a clear for the first stage; its kept picture unless it drew
+// there this frame), then every item that touches rect, from the last one that hides all before
+// it.
 void CFrameCompositor::drawRect(int stage, const IntRect& rect, bool partial)
 {
-    const FrameDrawList& items = m_lists[stage]->current;
+    const FrameDrawList& items = *m_lists[stage]->current;
     const int cover = lastCover(items, rect);
     if (partial) {
-        if (stage > 0 && cover < 0)
+        if (stage > 0 && cover < 0 && !drawnBelow(stage, rect))
             m_buffers.restore(stage - 1, rect);
         m_buffers.scissor(rect);
         if (stage == 0)   // the depth always, for the 3D scene drawn later
@@ -274,6 +276,16 @@ void CFrameCompositor::drawRect(int stage, const IntRect& rect, bool partial)
         }
     }
     m_batch.end();
+}
+
+// The back buffer holds what the stage below drew this frame: there it need not be restored.
+bool CFrameCompositor::drawnBelow(int stage, const IntRect& rect) const
+{
+    const DamageRegion& below = m_damage[stage - 1];
+    for (int i = 0; i < below.count(); ++i)
+        if (rectContains(below[i], rect))
+            return true;
+    return false;
 }
 
 int CFrameCompositor::lastCover(const FrameDrawList& items, const IntRect& rect) const

@@ -66,9 +66,11 @@ public:
     int getMismatchedFrames() const { return m_mismatchedFrames; }
 
 private:
+    /// Last frame's items and this frame's; a new frame swaps the two without copying them.
     struct StageLists {
-        FrameDrawList previous;
-        FrameDrawList current;
+        FrameDrawList first, second;
+        FrameDrawList* previous = &first;
+        FrameDrawList* current = &second;
     };
     void stageDamage(int stage);
     /// Draws the first stage's damage into its kept picture.
@@ -80,6 +82,8 @@ private:
     bool holdsPicture(const irr::video::ITexture* picture) const;
     void noteHidingQuad(irr::video::ITexture* texture, const irr::video::S3DVertex (&corners)[4]);
     void drawRect(int stage, const IntRect& rect, bool partial);
+    /// Whether the stage below drew all of rect this frame.
+    bool drawnBelow(int stage, const IntRect& rect) const;
     /// Index of the last item that hides everything before it inside rect; -1 when none does.
     int lastCover(const FrameDrawList& items, const IntRect& rect) const;
     bool coversRect(const DrawQuad& quad, const IntRect& rect) const;
@@ -93,7 +97,7 @@ private:
     CStageBuffers m_buffers;
     std::array<std::unique_ptr<StageLists>, kStageCount> m_lists;
     std::array<DamageRegion, kStageCount> m_damage;
-    Scene3DState m_previousScene, m_currentScene;
+    std::unique_ptr<Scene3DState> m_previousScene, m_currentScene;   // swapped each frame
     Scene3DState m_heldScene;             // the scene again when a held stage is drawn: unchanged
     HidingSet m_hiding, m_hidingBefore;   // the second stage's hiding pictures: this frame's, last frame's
     DamageRegion m_stale;                 // where the first stage's kept picture may be out of date
