@@ -55,9 +55,10 @@ constexpr std::array<EngineDriver, 3> kEngineDrivers{{
 
 /// Threads of Mesa's software rasteriser (llvmpipe), which otherwise starts one per core and an
 /// idle compute pool as large beside them. Measured on the game's frames, drawn only where they
-/// change: each thread more costs CPU and wake-ups in hand-overs, and with fewer than two the
-/// large redraws (the reels lit or dimmed in attract) come late for the 25 frames a second.
-constexpr const char* kRasteriserThreads = "2";
+/// change and the reels only in their windows: every frame, a spin's too, is drawn in time on
+/// the main thread itself, and each rasteriser thread would only add CPU and wake-ups in
+/// hand-overs.
+constexpr const char* kRasteriserThreads = "0";
 
 /// Set before the OpenGL context exists, unless the user chose a number.
 void limitRasteriserThreads()
