@@ -22,6 +22,8 @@ constexpr int kOpaqueMinimumSide = 128;
 /// drawn, only noted as stale.
 constexpr int kHidingStage = 1;
 
+constexpr int kLastStage = CFrameCompositor::kStageCount - 1;
+
 bool isAxisAligned(const video::S3DVertex (&c)[4])
 {
     return c[0].Pos.Y == c[1].Pos.Y && c[2].Pos.Y == c[3].Pos.Y && c[0].Pos.X == c[3].Pos.X && c[1].Pos.X == c[2].Pos.X;
@@ -61,6 +63,7 @@ void CFrameCompositor::open(video::IVideoDriver* driver, scene::ISceneManager* s
     m_hiding.clear();
     m_hidingBefore.clear();
     m_stale.reset(m_screen);
+    m_unsaved.reset(m_screen);
     m_held = false;
     m_wholeNext = true;
 }
@@ -239,14 +242,35 @@ void CFrameCompositor::drawStage()
         drawRect(stage, m_screen, false);
         return;
     }
+    const DamageRegion& damage = m_damage[stage];
+    if (stage == kLastStage && drawsAnything(damage)) {
+        m_buffers.save(kLastStage - 1, m_unsaved);
+        m_unsaved.reset(m_screen);
+    }
     if (m_check)
         drawReference(stage);
-    const DamageRegion& damage = m_damage[stage];
     for (int i = 0; i < damage.count(); ++i)
         drawRect(stage, damage[i], true);
     m_buffers.endScissor();
-    if (stage + 1 < kStageCount)
+    if (stage == kLastStage - 1)
+        m_unsaved.add(damage);
+    else if (stage < kLastStage)
         m_buffers.save(stage, damage);
+}
+
+// The last stage leaves the back buffer as the stage below drew it where that stage drew this
+// frame and nothing of its own meets.
+bool CFrameCompositor::drawsAnything(const DamageRegion& damage) const
+{
+    const FrameDrawList& items = *m_lists[kLastStage]->current;
+    for (int i = 0; i < damage.count(); ++i) {
+        if (!drawnBelow(kLastStage, damage[i]))
+            return true;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (rectsOverlap(items[k].bounds, damage[i]))
+                return true;
+    }
+    return false;
 }
 
 // Inside rect: the stage below (a clear for the first stage; its kept picture unless it drew

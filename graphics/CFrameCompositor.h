@@ -84,6 +84,8 @@ private:
     void drawRect(int stage, const IntRect& rect, bool partial);
     /// Whether the stage below drew all of rect this frame.
     bool drawnBelow(int stage, const IntRect& rect) const;
+    /// Whether the last stage changes the back buffer anywhere in its damage.
+    bool drawsAnything(const DamageRegion& damage) const;
     /// Index of the last item that hides everything before it inside rect; -1 when none does.
     int lastCover(const FrameDrawList& items, const IntRect& rect) const;
     bool coversRect(const DrawQuad& quad, const IntRect& rect) const;
@@ -101,6 +103,9 @@ private:
     Scene3DState m_heldScene;             // the scene again when a held stage is drawn: unchanged
     HidingSet m_hiding, m_hidingBefore;   // the second stage's hiding pictures: this frame's, last frame's
     DamageRegion m_stale;                 // where the first stage's kept picture may be out of date
+    // Where the second stage's kept picture is out of date: the last stage has drawn nothing
+    // there since, so the back buffer holds it, saved once the last stage draws.
+    DamageRegion m_unsaved;
     bool m_held = false;
     bool m_holding = true;                // off once a held stage found the scene changed
     IntRect m_screen;
