@@ -1,7 +1,10 @@
 // The engine's random generator: Park-Miller minimal standard (16807, 2^31 - 1).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class CRandom {
 public:
@@ -15,6 +18,10 @@ public:
     std::uint32_t random(std::uint32_t n);
     /// random(trunc(max * resolution)) / resolution; a resolution of 0 means 1000.
     float randomReal(float max, int resolution = 0);
+    /// N draws over the same range, as N calls of random(n) give them. The N states are each
+    /// worked out from the state now (times 16807^k), not one from another, so a search that
+    /// draws several stops a try waits for one step of the generator a try, not N.
+    template <std::size_t N> std::array<std::uint32_t, N> randomEach(std::uint32_t n);
     /// random(100) < percent.
     bool chance(int percent) { return static_cast<int>(random(100)) < percent; }
 
@@ -22,6 +29,14 @@ public:
     static std::uint32_t next(std::uint32_t state);
 
 private:
+    /// 16807^k modulo 2^31 - 1.
+    static constexpr std::uint32_t power(std::size_t k)
+    {
+        std::uint64_t p = 1;
+        for (std::size_t i = 0; i < k; ++i)
+            p = p * 16807u % 0x7FFFFFFFu;
+        return static_cast<std::uint32_t>(p);
+    }
     /// 16807 * state folded once modulo 2^31 - 1: congruent to the next state and, for a state
     /// below 2^32, below 2^31 + 2^16.
     static std::uint32_t step(std::uint32_t state);
@@ -63,4 +78,25 @@ inline std::uint32_t CRandom::random(std::uint32_t n)
         return 0;
     m_state = step(m_state);
     return reduce(m_state) % n;
+}
+
+template <std::size_t N>
+std::array<std::uint32_t, N> CRandom::randomEach(std::uint32_t n)
+{
+    std::array<std::uint32_t, N> values{};
+    if (n == 0)
+        return values;
+    // A folded state below 2^32 times a power below 2^31 is below 2^63: folded once it is below
+    // 2^31 + 2^32, folded twice below 2^32 again, congruent to the state k steps on.
+    const std::uint64_t state = m_state;
+    const auto stepsOn = [state](std::uint32_t multiplier) {
+        const std::uint64_t product = state * multiplier;
+        const std::uint64_t once = (product & 0x7FFFFFFFu) + (product >> 31);
+        return static_cast<std::uint32_t>((once & 0x7FFFFFFFu) + (once >> 31));
+    };
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((values[K] = reduce(stepsOn(power(K + 1))) % n), ...);
+    }(std::make_index_sequence<N>{});
+    m_state = stepsOn(power(N));
+    return values;
 }

@@ -78,8 +78,9 @@ std::array<std::uint8_t, 32> sha256Of(const std::uint8_t* data, std::size_t size
 using Rar5CacheKey = std::tuple<std::string, Rar5Salt, int>;
 using Rar3CacheKey = std::pair<std::string, std::array<std::uint8_t, 8>>;
 
-// Shared by the readers of every thread; derivations run outside the lock.
+// Shared by the readers of every thread; derivations run outside the cache's lock.
 std::mutex g_cacheMutex;
+std::mutex g_deriveMutex;
 std::map<Rar5CacheKey, Rar5Keys> g_rar5Cache;
 std::map<Rar3CacheKey, Rar3Keys> g_rar3Cache;
 inline constexpr std::size_t kMaxCachedKeys = 64;
@@ -88,6 +89,14 @@ inline constexpr std::size_t kMaxCachedKeys = 64;
 template <typename CacheKey, typename Keys, typename Derive>
 Keys cachedKeys(std::map<CacheKey, Keys>& cache, const CacheKey& cacheKey, Derive derive)
 {
+    {
+        std::lock_guard lock(g_cacheMutex);
+        if (auto it = cache.find(cacheKey); it != cache.end())
+            return it->second;
+    }
+    // One derivation at a time: readers on several threads that open the same package at once
+    // wait for the first one's keys instead of each spending the rounds again.
+    std::lock_guard deriving(g_deriveMutex);
     {
         std::lock_guard lock(g_cacheMutex);
         if (auto it = cache.find(cacheKey); it != cache.end())

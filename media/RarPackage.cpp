@@ -252,6 +252,19 @@ bool listPackageMembers(const std::string& archive, const std::string& password,
     return !cached->index.damaged;
 }
 
+void preparePackage(const std::string& archive, const std::string& password)
+{
+    std::vector<PackageMemberInfo> members;
+    listPackageMembers(archive, password, members);
+    std::size_t smallest = members.size();
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (!members[i].directory && (smallest == members.size() || members[i].packedSize < members[smallest].packedSize))
+            smallest = i;
+    MediaBytes bytes;
+    if (smallest < members.size())
+        readPackageMemberAt(archive, smallest, password, bytes);
+}
+
 void clearPackageCaches()
 {
     {

@@ -60,6 +60,10 @@ PackageStatus readPackageMemberExact(const std::string& archive, const std::stri
 /// readPackageMember with the package password; true on Ok.
 bool ReadPackageMember(const char* archive, const char* member, MediaBytes& bytes);
 
+/// Reads the archive's index and derives its key by reading its smallest member, so that the
+/// readers after it find both cached; quiet about any failure, which they meet and report.
+void preparePackage(const std::string& archive, const std::string& password);
+
 /// Lists the archive's entries (folders included) in archive order; false when it cannot be
 /// opened or its headers cannot be read (wrong password for encrypted names).
 bool listPackageMembers(const std::string& archive, const std::string& password,

@@ -559,8 +559,9 @@ void COutcome::freeSearch()
                 if (!held[static_cast<std::size_t>(r)])
                     stops[static_cast<std::size_t>(r)] = static_cast<int>(m_context.random(kStopsPerReel));
         } else {
-            for (int& stop : stops)
-                stop = static_cast<int>(m_context.random(kStopsPerReel));
+            const std::array<std::uint32_t, kReelCount> drawn = m_context.randomEach<kReelCount>(kStopsPerReel);
+            for (int r = 0; r < kReelCount; ++r)
+                stops[static_cast<std::size_t>(r)] = static_cast<int>(drawn[static_cast<std::size_t>(r)]);
         }
         // Drawn stops are on the strip already; only a held reel's stop is wrapped.
         const int triple = anyHeld ? OutcomeTables::tripleOf(stops.data())

@@ -30,6 +30,7 @@ public:
     // The generator every rules draw uses (the engine's in the game, a machine's own in the simulator).
     std::uint32_t random(std::uint32_t n) { return m_random.random(n); }
     bool chance(int percent) { return m_random.chance(percent); }
+    template <std::size_t N> std::array<std::uint32_t, N> randomEach(std::uint32_t n) { return m_random.randomEach<N>(n); }
 
     // Meters, by name or looked up once.
     void count(const char* element, const char* entry = nullptr);

@@ -17,9 +17,12 @@
 #include "journal/CJournal.h"
 #include "media/CMediaLibrary.h"
 #include "media/PackageSettings.h"
+#include "media/RarPackage.h"
 #include "settings/CInstanceRegistry.h"
 #include "video/CSoundVideoFactory.h"
 #include "video/GraphicsGlue.h"
+
+#include <thread>
 
 namespace {
 
@@ -113,10 +116,13 @@ RunEnd gameMain(std::unique_ptr<GameContext>& game, const GameArguments& argumen
 {
     static const IntRect kWindowRect{0, 0, kGameFrameWidth, kGameFrameHeight};
     chooseDeskMode(arguments, windows);
+    const std::string package = findGamePackage(arguments.dataFolder);
+    // The package's index and key are made while the graphics start, off the main thread.
+    std::jthread preparing([package] { preparePackage(package, defaultPackagePassword()); });
     GraphicsStartRecord record = gameStartRecord(&kWindowRect);
     if (!startGameGraphics(record))
         return graphicsStartFailure();
-    setGamePackage(findGamePackage(arguments.dataFolder));
+    setGamePackage(package);
     startFrameWatch({arguments.frames, arguments.shotsFolder, arguments.frames > 0});
 
     const WindowHandle window = gameWindow();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST(CRandomTest, MinimalStandardCheckValue)
 {
     CRandom generator(1);
@@ -20,6 +22,26 @@ TEST(CRandomTest, AgreesWith64BitArithmetic)
         reference = reference * 16807 % 2147483647;
         generator.random(1u << 31);
         ASSERT_EQ(generator.getState(), reference) << "draw " << i;
+    }
+}
+
+TEST(CRandomTest, DrawsTakenTogetherAreTheSingleDraws)
+{
+    // Seeds at the ends of the state range, where the folds of the longer products carry.
+    for (const std::uint32_t seed : { 1u, 2u, 16807u, 0x7FFFFFFEu, 0x7FFFFFFFu + 5u, 0xFFFFFFFFu, 20250611u }) {
+        SCOPED_TRACE(seed);
+        CRandom single(seed);
+        CRandom together(seed);
+        for (int i = 0; i < 20000; ++i) {
+            const std::uint32_t n = i % 3 == 0 ? 16u : i % 3 == 1 ? 100u : 0x7FFFFFFFu;
+            const std::array<std::uint32_t, 3> drawn = together.randomEach<3>(n);
+            for (const std::uint32_t value : drawn)
+                ASSERT_EQ(value, single.random(n)) << "draw " << i;
+            ASSERT_EQ(together.getState(), single.getState());
+            ASSERT_EQ(together.random(7), single.random(7));
+        }
+        EXPECT_EQ(together.randomEach<2>(0), (std::array<std::uint32_t, 2>{})) << "a zero range draws nothing";
+        EXPECT_EQ(together.getState(), single.getState());
     }
 }
 
