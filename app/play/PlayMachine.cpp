@@ -7,6 +7,7 @@
 #include "graphics/CInputs.h"
 #include "presentation/GlassDisplays.h"
 #include "presentation/ReelPresentation.h"
+#include "rules/IRulesPresentation.h"
 #include "rules/StoredPlay.h"
 
 #include <array>
@@ -115,6 +116,9 @@ void PlayMachine::restoreGameFields(const StoredPlay& play)
     game.jackpotRepeat = { play.jackpotRepeatArmed, play.jackpotRepeatAmount };
     game.lastTorbelleScript = play.lastTorbelleScript;
     m_game.rules().setPlayStake(play.stake);
+    // The restored record may select another stake than the one the scene was built with.
+    if (IRulesPresentation* presentation = m_game.rules().presentation())
+        presentation->showWinPlanPanel();
 }
 
 // Each step resumes where its effect was first shown: the reels at the stops the outcome or the

@@ -4,6 +4,13 @@
 #include "tests/app/LedgerHarness.h"
 
 #include "engine/CEngine.h"
+#include "graphics/CNode2D.h"
+#include "graphics/CX11Window.h"
+#include "presentation/SceneLookup.h"
+#include "presentation/WinPlanPanel.h"
+#include "rules/WinPlan.h"
+#include "tests/app/HarnessScene.h"
+#include "tests/support/GameMediaRows.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +135,28 @@ TEST(PlayResumeTest, TermJustAfterTheStakesAnswerCountsThePlayOnce)
     ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
     h.expectBooksBalance();
     EXPECT_EQ(h.plays(), 1);
+}
+
+// A start builds the scene with the £1 win plan; a play restored at another stake shows its own
+// stake's panel, so the screen never names a stake other than the one taken.
+TEST(PlayResumeTest, AResumedPlayShowsTheWinPlanOfItsOwnStake)
+{
+    if (!CX11Window::isDisplayAvailable())
+        GTEST_SKIP() << "No X display: run under xvfb-run (scripts/test does)";
+    HarnessScene scene(scenetest::gameMediaRows({ "Winplan*", "Stake*" }));
+    ASSERT_TRUE(scene.open()) << scene.failure();
+    constexpr int kBetUp = 5;
+    LedgerHarness h;
+    for (int press = 0; press < 3 && h.record().selectedStake != 200; ++press)
+        h.tap(kBetUp);
+    ASSERT_EQ(h.record().selectedStake, 200);
+    h.tap(kStart);
+    ASSERT_TRUE(h.runUntilState(PlayState::Spinning, 20.0)) << playStateName(h.state());
+    h.record().selectedStake = 100;   // as a fresh start's scene shows it
+    showWinPlanPanel();
+    ASSERT_TRUE(findImage(kStakeMedia[1].background)->m_visible);
+    h.restart();
+    EXPECT_EQ(h.state(), PlayState::Spinning);
+    for (const StakeMedia& panel : kStakeMedia)
+        EXPECT_EQ(findImage(panel.background)->m_visible, panel.stake == 200) << panel.background;
 }
