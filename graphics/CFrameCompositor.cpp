@@ -117,11 +117,10 @@ void CFrameCompositor::addQuad(video::ITexture* texture, std::uint64_t pictureVe
         item.quad.corners[i] = corners[i];
     item.bounds = quadBounds(corners);
     item.quad.axisAligned = isAxisAligned(corners);
-    item.quad.opaque = mayBeOpaque && fullAlpha(corners) && item.bounds.width() >= kOpaqueMinimumSide &&
-                       item.bounds.height() >= kOpaqueMinimumSide && isTextureOpaque(texture);
+    const bool mayHide = mayBeOpaque && item.bounds.width() >= kOpaqueMinimumSide && item.bounds.height() >= kOpaqueMinimumSide;
+    item.quad.opaque = mayHide && fullAlpha(corners) && isTextureOpaque(texture);
     m_lists[m_stage]->current->add(item);
-    if (m_stage == kHidingStage && mayBeOpaque && item.bounds.width() >= kOpaqueMinimumSide &&
-        item.bounds.height() >= kOpaqueMinimumSide)
+    if (m_stage == kHidingStage && mayHide)
         noteHidingQuad(texture, corners);
 }
 

@@ -165,7 +165,6 @@ private:
     void gatherLayerPass(Layer& layer, bool over3D, std::int64_t nowMicros);
     /// Gathers every node of layer 30 or 31, whatever its over-3D flag.
     void gatherWholeLayer(Layer& layer);
-    void drawGui();
     bool present();
     void blink2D(CNode2D* node, std::int64_t nowMicros);
     void run3DNodes(std::int64_t nowMicros);

@@ -16,19 +16,26 @@
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xFF102030u, kClear = 0x00000000u;
+/// Every frame drawn in parts is also drawn whole and compared; skipped where frames are drawn
+/// whole anyway.
+class RedrawCheckTest : public gfxtest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!CVideoDevice::get().setRedrawCheck(true))
+            GTEST_SKIP() << "this display draws every frame whole";
+    }
+    void TearDown() override
+    {
+        CVideoDevice::get().setRedrawCheck(false);
+        DeviceTest::TearDown();
+    }
+};
 
-/// An opaque picture with a see-through window.
-std::vector<std::uint32_t> pictureWithHole(int width, int height, IntRect hole)
-{
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), kOpaque);
-    for (int y = hole.top; y < hole.bottom; ++y)
-        for (int x = hole.left; x < hole.right; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] = kClear;
-    return pixels;
-}
-
-class GlassRedrawTest : public gfxtest::DeviceTest {};
+class GlassRedrawTest : public RedrawCheckTest {};
 
 // While a glass with a window hides most of a moving square, only the window is drawn again;
 // once the square stops and the glass goes, the frame must show the square where it is, not
@@ -36,12 +43,10 @@ class GlassRedrawTest : public gfxtest::DeviceTest {};
 TEST_F(GlassRedrawTest, WhatTheGlassHidShowsAsItIsWhenTheGlassGoes)
 {
     CVideoDevice& device = CVideoDevice::get();
-    if (!device.setRedrawCheck(true))
-        GTEST_SKIP() << "this display draws every frame whole";
     const auto face = gfxtest::outputFolder() / "glass-square.tga";
     gfxtest::writeTga(face, 8, 8, gfxtest::solid(8, 8, 0xFFFF0000u));
     const auto glassPath = gfxtest::outputFolder() / "glass-window.tga";
-    gfxtest::writeTga(glassPath, 256, 256, pictureWithHole(256, 256, {96, 96, 160, 160}));
+    gfxtest::writeTga(glassPath, 256, 256, gfxtest::pictureWithHole(256, 256, {96, 96, 160, 160}));
 
     CNode3D square;
     ASSERT_TRUE(square.CreatePrimitive(kPrimitiveRectangle, nullptr, face.string().c_str(), 0, Vec3{0, 0, 1}));
@@ -60,7 +65,6 @@ TEST_F(GlassRedrawTest, WhatTheGlassHidShowsAsItIsWhenTheGlassGoes)
     renderFrame();
     EXPECT_GE(device.getCheckedFrames(), 7);
     EXPECT_EQ(device.getMismatchedFrames(), 0);
-    device.setRedrawCheck(false);
 }
 
 /// What a per-frame function of the active layer does in one frame, after the first stage was
@@ -72,7 +76,7 @@ struct SameFrameChange {
     bool paintPicture;   // a picture of the active layer, in the glass's window
 };
 
-class HeldStageTest : public gfxtest::DeviceTest, public ::testing::WithParamInterface<SameFrameChange> {};
+class HeldStageTest : public RedrawCheckTest, public ::testing::WithParamInterface<SameFrameChange> {};
 
 struct HeldStageScene {
     CNode3D square;
@@ -112,12 +116,10 @@ bool actInFrame(CNode2D*)
 TEST_P(HeldStageTest, AChangeBetweenTheStagesShowsInTheNextFrameOnly)
 {
     CVideoDevice& device = CVideoDevice::get();
-    if (!device.setRedrawCheck(true))
-        GTEST_SKIP() << "this display draws every frame whole";
     const auto face = gfxtest::outputFolder() / "held-square.tga";
     gfxtest::writeTga(face, 8, 8, gfxtest::solid(8, 8, 0xFFFF0000u));
     const auto glassPath = gfxtest::outputFolder() / "held-glass.tga";
-    gfxtest::writeTga(glassPath, 256, 256, pictureWithHole(256, 256, {96, 96, 160, 160}));
+    gfxtest::writeTga(glassPath, 256, 256, gfxtest::pictureWithHole(256, 256, {96, 96, 160, 160}));
 
     HeldStageScene scene;
     g_scene = &scene;
@@ -143,7 +145,6 @@ TEST_P(HeldStageTest, AChangeBetweenTheStagesShowsInTheNextFrameOnly)
     }
     EXPECT_EQ(device.getCheckedFrames(), 8);
     EXPECT_EQ(device.getMismatchedFrames(), 0);
-    device.setRedrawCheck(false);
     g_scene = nullptr;
 }
 
@@ -156,15 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFrameChange{"PictureIsPainted", false, false, true}),
     [](const ::testing::TestParamInfo<SameFrameChange>& info) { return std::string(info.param.name); });
 
-class LastStageTest : public gfxtest::DeviceTest {};
+class LastStageTest : public RedrawCheckTest {};
 
 // While layer 31 draws nothing, what layer 30 draws is kept only on the back buffer; once a
 // layer 31 picture comes over it and goes again, what lies under must be layer 30's latest.
 TEST_F(LastStageTest, APictureOverWhatTheStageBelowLeftUnsavedGoesCleanly)
 {
     CVideoDevice& device = CVideoDevice::get();
-    if (!device.setRedrawCheck(true))
-        GTEST_SKIP() << "this display draws every frame whole";
     const auto marker = gfxtest::outputFolder() / "last-stage-marker.tga";
     gfxtest::writeTga(marker, 16, 16, gfxtest::solid(16, 16, 0xFF00FF00u));
     CNode2D below(marker.string().c_str()), over(marker.string().c_str());
@@ -179,7 +178,6 @@ TEST_F(LastStageTest, APictureOverWhatTheStageBelowLeftUnsavedGoesCleanly)
     }
     EXPECT_EQ(device.getCheckedFrames(), 8);
     EXPECT_EQ(device.getMismatchedFrames(), 0);
-    device.setRedrawCheck(false);
 }
 
 } // namespace

@@ -92,6 +92,15 @@ std::vector<std::uint32_t> solid(int width, int height, std::uint32_t argb)
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, argb);
 }
 
+std::vector<std::uint32_t> pictureWithHole(int width, int height, IntRect hole)
+{
+    std::vector<std::uint32_t> pixels = solid(width, height, 0xFF102030u);
+    for (int y = hole.top; y < hole.bottom; ++y)
+        for (int x = hole.left; x < hole.right; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = 0x00000000u;
+    return pixels;
+}
+
 void DeviceTest::SetUp()
 {
     if (!CX11Window::isDisplayAvailable())

@@ -24,6 +24,8 @@ void writeTga(const std::filesystem::path& path, int width, int height, const st
 void writeBmp(const std::filesystem::path& path, int width, int height, const std::vector<std::uint32_t>& argb);
 /// A picture of one colour.
 std::vector<std::uint32_t> solid(int width, int height, std::uint32_t argb);
+/// An opaque picture (0xFF102030) with a see-through window (0x00000000) at hole.
+std::vector<std::uint32_t> pictureWithHole(int width, int height, IntRect hole);
 
 /// Opens the device on OpenGL in a borderless window of width x height at (0, 0); skips the
 /// test when no X display is open.

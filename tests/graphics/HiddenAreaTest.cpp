@@ -1,5 +1,7 @@
 // What opaque pictures hide of the stage under them: the see-through rows read from alpha, which
 // quads may hide, and the visible bounds of a rectangle under one or two pictures.
+#include "GraphicsTestSupport.h"
+
 #include "graphics/DamageRegion.h"
 #include "graphics/HiddenArea.h"
 
@@ -10,17 +12,7 @@
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xFF102030u, kClear = 0x00000000u;
-
-/// An opaque picture with a see-through window at [holeLeft, holeRight) x [holeTop, holeBottom).
-std::vector<std::uint32_t> pictureWithHole(int width, int height, IntRect hole)
-{
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), kOpaque);
-    for (int y = hole.top; y < hole.bottom; ++y)
-        for (int x = hole.left; x < hole.right; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] = kClear;
-    return pixels;
-}
+using gfxtest::pictureWithHole;
 
 /// The picture's corners drawn whole from (x, y) at w x h pixels, alpha as given.
 void corners(irr::video::S3DVertex (&c)[4], float x, float y, float w, float h, irr::u32 alpha = 255)
