@@ -5,6 +5,7 @@
 #include "app/GameContext.h"
 #include "engine/CEngine.h"
 #include "engine/DurableFile.h"
+#include "engine/LittleEndian.h"
 #include "journal/CJournal.h"
 #include "log/ErrorLog.h"
 #include "rules/PlaySettlement.h"
@@ -38,73 +39,26 @@ std::uint64_t hashOfFile(const std::string& path)
     return hashBytes(bytes);
 }
 
-void putUint32(std::string& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void putText(std::string& out, const std::string& text)
-{
-    putUint32(out, static_cast<std::uint32_t>(text.size()));
-    out += text;
-}
-
-/// Reads what putUint32 and putText wrote; fails (and stays failed) past the end.
-class SnapshotReader {
-public:
-    explicit SnapshotReader(std::string_view in) : m_in(in) {}
-    bool ok() const { return m_ok; }
-    std::uint32_t uint32()
-    {
-        if (!m_ok || m_in.size() - m_at < 4) {
-            m_ok = false;
-            return 0;
-        }
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_in[m_at + static_cast<std::size_t>(i)])) << (8 * i);
-        m_at += 4;
-        return value;
-    }
-    std::string text()
-    {
-        const std::uint32_t length = uint32();
-        if (!m_ok || m_in.size() - m_at < length) {
-            m_ok = false;
-            return {};
-        }
-        std::string value(m_in.substr(m_at, length));
-        m_at += length;
-        return value;
-    }
-
-private:
-    std::string_view m_in;
-    std::size_t m_at = 0;
-    bool m_ok = true;
-};
-
 // The journal's meters as plain names and values (no scrambling, so no random key is drawn).
 std::string journalSnapshot(const CJournal& journal)
 {
-    std::string out;
-    putUint32(out, static_cast<std::uint32_t>(journal.elements().size()));
+    LittleEndianWriter out;
+    out.uint32(static_cast<std::uint32_t>(journal.elements().size()));
     for (const JournalElement& element : journal.elements()) {
-        putText(out, element.name);
-        putUint32(out, static_cast<std::uint32_t>(element.entries.size()));
+        out.text(element.name);
+        out.uint32(static_cast<std::uint32_t>(element.entries.size()));
         for (const JournalEntry& entry : element.entries) {
-            putText(out, entry.name);
-            putUint32(out, static_cast<std::uint32_t>(entry.value));
+            out.text(entry.name);
+            out.uint32(static_cast<std::uint32_t>(entry.value));
         }
     }
-    return out;
+    return out.out();
 }
 
 // Each entry is set, not added: a snapshot holds every entry the file holds, and more.
 bool restoreJournal(CJournal& journal, std::string_view snapshot)
 {
-    SnapshotReader in(snapshot);
+    LittleEndianReader in(snapshot);
     const std::uint32_t elements = in.uint32();
     for (std::uint32_t e = 0; in.ok() && e < elements; ++e) {
         const std::string name = in.text();
@@ -121,20 +75,20 @@ bool restoreJournal(CJournal& journal, std::string_view snapshot)
 
 std::string settingsSnapshot(const CGameSettings& settings)
 {
-    std::string out;
+    LittleEndianWriter out;
     for (int v = 0; v < kMaxGameVariants; ++v)
         for (int s = 0; s < kMaxVariantStatistics; ++s) {
             std::uint32_t bits = 0;
             const float value = settings.statistic(v, s);
             std::memcpy(&bits, &value, sizeof bits);
-            putUint32(out, bits);
+            out.uint32(bits);
         }
-    return out;
+    return out.out();
 }
 
 bool restoreSettings(CGameSettings& settings, std::string_view snapshot)
 {
-    SnapshotReader in(snapshot);
+    LittleEndianReader in(snapshot);
     for (int v = 0; v < kMaxGameVariants; ++v)
         for (int s = 0; s < kMaxVariantStatistics; ++s) {
             const std::uint32_t bits = in.uint32();

@@ -1,6 +1,8 @@
 // Play.dat's binary format: one field list, walked by the writer and the reader alike.
 #include "rules/StoredPlay.h"
 
+#include "engine/LittleEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -13,76 +15,27 @@ constexpr std::array<const char*, static_cast<std::size_t>(PlayStep::Count)> kSt
     "None", "StakeOut", "Staked", "Spin", "Nudge", "Win", "Feature", "Ended",
 };
 
-class Writer {
+// The field list's walkers: the writer appends each field, the reader fills it in.
+class Writer : public LittleEndianWriter {
 public:
-    void int32(std::int32_t value) { raw(static_cast<std::uint32_t>(value), 4); }
-    void int64(std::int64_t value) { raw(static_cast<std::uint64_t>(value), 8); }
-    void uint32(std::uint32_t value) { raw(value, 4); }
-    void uint64(std::uint64_t value) { raw(value, 8); }
-    void flag(bool& value) { int32(value ? 1 : 0); }
-    void field(std::int32_t& value) { int32(value); }
-    void field(std::int64_t& value) { int64(value); }
-    void bytes(std::string_view text)
-    {
-        uint32(static_cast<std::uint32_t>(text.size()));
-        m_out.append(text);
-    }
-    std::string& out() { return m_out; }
-
-private:
-    void raw(std::uint64_t value, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-    std::string m_out;
+    void flag(bool& value) { uint32(value ? 1 : 0); }
+    void field(std::int32_t& value) { uint32(static_cast<std::uint32_t>(value)); }
+    void field(std::int64_t& value) { uint64(static_cast<std::uint64_t>(value)); }
 };
 
-class Reader {
+class Reader : public LittleEndianReader {
 public:
-    explicit Reader(std::string_view in) : m_in(in) {}
+    using LittleEndianReader::LittleEndianReader;
 
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_at == m_in.size(); }
-    std::uint64_t raw(int count)
-    {
-        if (!m_ok || m_in.size() - m_at < static_cast<std::size_t>(count)) {
-            m_ok = false;
-            return 0;
-        }
-        std::uint64_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_in[m_at + static_cast<std::size_t>(i)])) << (8 * i);
-        m_at += static_cast<std::size_t>(count);
-        return value;
-    }
-    std::uint32_t uint32() { return static_cast<std::uint32_t>(raw(4)); }
-    std::uint64_t uint64() { return raw(8); }
     void field(std::int32_t& value) { value = static_cast<std::int32_t>(uint32()); }
     void field(std::int64_t& value) { value = static_cast<std::int64_t>(uint64()); }
     void flag(bool& value)
     {
         const std::uint32_t v = uint32();
         if (v > 1)
-            m_ok = false;
+            fail();
         value = v == 1;
     }
-    std::string bytes()
-    {
-        const std::uint32_t length = uint32();
-        if (!m_ok || m_in.size() - m_at < length) {
-            m_ok = false;
-            return {};
-        }
-        std::string text(m_in.substr(m_at, length));
-        m_at += length;
-        return text;
-    }
-
-private:
-    std::string_view m_in;
-    std::size_t m_at = 0;
-    bool m_ok = true;
 };
 
 template <typename Io, typename T, std::size_t N>
@@ -265,7 +218,7 @@ std::string encodePlayFile(const PlayFile& file)
     body.uint32(static_cast<std::uint32_t>(PlayStore::Count));
     for (std::size_t s = 0; s < file.snapshots.size(); ++s) {
         body.uint64(file.fileHashes[s]);
-        body.bytes(file.snapshots[s]);
+        body.text(file.snapshots[s]);
     }
     Writer out;
     out.out().append(kMagic, sizeof kMagic);
@@ -304,7 +257,7 @@ std::optional<PlayFile> decodePlayFile(std::string_view bytes)
         return std::nullopt;
     for (std::size_t s = 0; s < file.snapshots.size(); ++s) {
         file.fileHashes[s] = in.uint64();
-        file.snapshots[s] = in.bytes();
+        file.snapshots[s] = in.text();
     }
     if (!in.ok() || !in.atEnd())
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -34,6 +35,17 @@ bool pollSocket(int socket, short events, int wakeFd, int timeoutMs)
         [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
     }
     return socket >= 0 && (fds[1].revents & (events | POLLHUP | POLLERR)) != 0;
+}
+
+// Connects the socket to the shell at server (dotted IPv4) and port; false for an address that
+// does not parse or a shell that does not answer.
+bool connectSocket(int sock, const std::string& server, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return port > 0 && port <= 65535 && ::inet_pton(AF_INET, server.c_str(), &address.sin_addr) == 1 &&
+           ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 bool isClosedConnection(int error)
@@ -82,11 +94,7 @@ void ShellLink::connectTo(const std::string& server, int port)
     const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return;   // no socket at all: the responder transport stays
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool parsed = port > 0 && port <= 65535 && ::inet_pton(AF_INET, server.c_str(), &address.sin_addr) == 1;
-    if (!parsed || ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!connectSocket(sock, server, port)) {
         ::close(sock);
         m_transport = kNoTransport;
         return;
@@ -106,11 +114,7 @@ void ShellLink::reconnect()
     const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
-    if (::inet_pton(AF_INET, m_server.c_str(), &address.sin_addr) != 1 ||
-        ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!connectSocket(sock, m_server, m_port)) {
         ::close(sock);
         return;
     }

@@ -35,6 +35,18 @@ void finishRestartedPlay(LedgerHarness& h, bool taken)
     h.expectBooksBalance();
 }
 
+/// Once a "term" has ended the game: the next start finds the play's end taken, and the one
+/// play counted balances the books.
+void restartAfterTerm(LedgerHarness& h)
+{
+    h.syncLink();
+    CEngine::get().setQuit(false);
+    h.restart();
+    ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
+    h.expectBooksBalance();
+    EXPECT_EQ(h.plays(), 1);
+}
+
 } // namespace
 
 // The restart comes after the stake went out and before the game saw the shell's answer.
@@ -82,12 +94,7 @@ TEST(PlayResumeTest, TermDuringAResumedPlayPaysWhatThePlayOwesOnce)
         ASSERT_EQ(h.cabinet().ask("term"), kCabinetOk);
         ASSERT_TRUE(h.runUntil([] { return CEngine::get().isQuitting(); }, 5.0));
         h.half().end();
-        h.syncLink();
-        CEngine::get().setQuit(false);
-        h.restart();
-        ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
-        h.expectBooksBalance();
-        EXPECT_EQ(h.plays(), 1);
+        ASSERT_NO_FATAL_FAILURE(restartAfterTerm(h));
         EXPECT_EQ(h.cashOut(), owed);
     }
 }
@@ -129,12 +136,7 @@ TEST(PlayResumeTest, TermJustAfterTheStakesAnswerCountsThePlayOnce)
     ASSERT_EQ(h.cabinet().ask("term"), kCabinetOk);
     ASSERT_TRUE(cabinettest::eventually([] { return CEngine::get().isQuitting(); }));
     h.half().end();   // before another frame could spin the reels
-    h.syncLink();
-    CEngine::get().setQuit(false);
-    h.restart();
-    ASSERT_TRUE(h.runUntilState(PlayState::Idle, 5.0)) << playStateName(h.state());
-    h.expectBooksBalance();
-    EXPECT_EQ(h.plays(), 1);
+    ASSERT_NO_FATAL_FAILURE(restartAfterTerm(h));
 }
 
 // A start builds the scene with the £1 win plan; a play restored at another stake shows its own
