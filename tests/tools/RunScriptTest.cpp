@@ -3,6 +3,7 @@
 // saves the screenshots of its first moments; Ctrl-C ends it early with its totals; a second
 // game refused and a bad option are one line each.
 #include "settings/CInstanceRegistry.h"
+#include "CabinetProcess.h"
 #include "tests/support/ChildExit.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,7 @@ public:
         std::vector<std::string> all{std::string(TORBELLE_SOURCE_DIR) + "/scripts/run", "--headless", "--build",
                                      TORBELLE_BINARY_DIR, "--output", (folder / "run").string()};
         all.insert(all.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        cabinettest::execProgram(std::move(all));
     }
     ~ScriptRun()
     {

@@ -1,6 +1,7 @@
 // The payout simulator's own logic: its money check against meters that wrap, and machine seeds.
 #include "SimArguments.h"
 #include "SimReport.h"
+#include "tools/common/MachineSeed.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "CCabinetWallet.h"
 #include "shell/ShellLink.h"
 #include "tests/tools/CabinetProcess.h"
+#include "tests/tools/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -482,19 +483,10 @@ TEST(TorbelleCabinetTest, BadOptionsAreRefusedWithAClearMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const std::string command = std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-cabinet --script " + c.arguments +
-                                    " < /dev/null 2>&1";
-        std::string output;
-        int status = -1;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[1024];
-            std::size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                output.append(buffer, n);
-            status = ::pclose(pipe);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
-        EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        EXPECT_NE(output.find("torbelle-cabinet:"), std::string::npos);
+        const CommandOutput result = runCommand(std::string(TORBELLE_BINARY_DIR) + "/bin/torbelle-cabinet --script " +
+                                                c.arguments + " < /dev/null 2>&1");
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("torbelle-cabinet:"), std::string::npos);
     }
 }

@@ -1,13 +1,12 @@
 // torbelle-config on a copy of itself: show, set in place, refusals, and the options the copy then reads.
+#include "ShellCommand.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -44,24 +43,9 @@ std::string shippedWith(const std::vector<std::string>& lines)
     return text;
 }
 
-struct CommandResult {
-    int status = -1;
-    std::string output;   // standard output and standard error
-};
-
-CommandResult run(const std::string& command)
+CommandOutput run(const std::string& command)
 {
-    CommandResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand(command + " 2>&1");
 }
 
 std::string fileBytes(const fs::path& path)
@@ -85,7 +69,7 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     // The tool itself changes the copy; the copy is only run, never written while it runs.
-    CommandResult tool(const std::string& args) const { return run(m_tool.string() + " " + args); }
+    CommandOutput tool(const std::string& args) const { return run(m_tool.string() + " " + args); }
 
     fs::path m_tool;
     fs::path m_folder;
@@ -99,14 +83,14 @@ TEST_F(TorbelleConfigTest, SetsValuesThatTheProgramThenReads)
     const std::string changed = shippedWith({ "1=5     video device kind: Direct3D 9 (not on this platform)",
                                               "10=3    error mode: fatal: every error shows a box and ends the game",
                                               "11=2    platform: gamestec or gamesnet (automation)" });
-    const CommandResult set = tool("set " + m_copy.string() + " 1=5 10=3 11=2");
+    const CommandOutput set = tool("set " + m_copy.string() + " 1=5 10=3 11=2");
     EXPECT_EQ(set.status, 0) << set.output;
     EXPECT_EQ(set.output, changed);
     EXPECT_EQ(fs::file_size(m_copy), fs::file_size(m_tool));
     EXPECT_NE(fs::status(m_copy).permissions() & fs::perms::owner_exec, fs::perms::none);
 
     // The changed program reads its own block from memory through the user options.
-    const CommandResult own = run("cd " + m_folder.string() + " && " + m_copy.string() + " built-in");
+    const CommandOutput own = run("cd " + m_folder.string() + " && " + m_copy.string() + " built-in");
     EXPECT_EQ(own.status, 0) << own.output;
     EXPECT_EQ(own.output, changed);
     EXPECT_EQ(tool("built-in").output, kShipped);
@@ -140,7 +124,7 @@ TEST_F(TorbelleConfigTest, RefusesBadRequestsAndLeavesFileAlone)
     const std::string before = fileBytes(m_copy);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const CommandResult result = tool(c.args);
+        const CommandOutput result = tool(c.args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
     }
@@ -151,7 +135,7 @@ TEST_F(TorbelleConfigTest, RefusesFileWithTwoBlocks)
 {
     const std::string program = fileBytes(m_copy);
     std::ofstream(m_folder / "twice", std::ios::binary) << program << program;
-    const CommandResult result = tool("show " + (m_folder / "twice").string());
+    const CommandOutput result = tool("show " + (m_folder / "twice").string());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("2 option blocks"), std::string::npos) << result.output;
 }

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,38 +15,15 @@ namespace {
 
 const std::string kSim = TORBELLE_BINARY_DIR "/bin/torbelle-sim";
 
-struct SimRun {
-    int status = -1;
-    std::string output;
-};
-
-SimRun run(const std::string& arguments)
+CommandOutput run(const std::string& arguments)
 {
-    SimRun result;
-    if (std::FILE* pipe = ::popen((kSim + " " + arguments + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return result;
+    return runCommand(kSim + " " + arguments + " 2>&1");
 }
 
 /// Runs a short Python check over files; its output is "ok" or what went wrong.
 std::string python(const std::string& script, const std::string& arguments)
 {
-    SimRun result;
-    const std::string command = "python3 -c '" + script + "' " + arguments + " 2>&1";
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return result.output;
+    return runCommand("python3 -c '" + script + "' " + arguments + " 2>&1").output;
 }
 
 class TorbelleSimTest : public testing::Test {
@@ -105,7 +80,7 @@ TEST_F(TorbelleSimTest, ReportTraceAndJournalAgree)
         SCOPED_TRACE(c.options);
         const std::string vars = m_folder + "/vars-" + std::to_string(&c - cases);
         const std::string trace = m_folder + "/trace.jsonl";
-        const SimRun result = run(std::string("--plays 20000 --json --no-progress ") + c.options + " --trace " + trace + " --vars " + vars);
+        const CommandOutput result = run(std::string("--plays 20000 --json --no-progress ") + c.options + " --trace " + trace + " --vars " + vars);
         ASSERT_EQ(result.status, 0) << result.output;
         std::ofstream(m_folder + "/report.json") << result.output;
         EXPECT_EQ(python(kCheckScript, m_folder + "/report.json " + trace + " " + c.baseStake), "ok\n");
@@ -123,8 +98,8 @@ TEST_F(TorbelleSimTest, ReturnsTheShellsPercentageAtEveryStake)
     const Case cases[] = { { 50, 50 }, { 100, 50 }, { 200, 50 }, { 50, 100 }, { 100, 100 }, { 200, 100 }, { 200, 200 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stake << " at base " << c.baseStake);
-        const SimRun result = run("--plays 100000 --json --no-progress --rtp 78 --stake " + std::to_string(c.stake) +
-                                  " --base-stake " + std::to_string(c.baseStake) + " --vars " + m_folder + "/vars-" + std::to_string(c.stake) + "-" + std::to_string(c.baseStake));
+        const CommandOutput result = run("--plays 100000 --json --no-progress --rtp 78 --stake " + std::to_string(c.stake) +
+                                         " --base-stake " + std::to_string(c.baseStake) + " --vars " + m_folder + "/vars-" + std::to_string(c.stake) + "-" + std::to_string(c.baseStake));
         ASSERT_EQ(result.status, 0) << result.output;
         const std::size_t at = result.output.find("\"rtp\": ");
         ASSERT_NE(at, std::string::npos) << result.output;
@@ -137,20 +112,20 @@ TEST_F(TorbelleSimTest, VarsFolderWithAMachinesFilesIsReplacedOnlyWhenAsked)
     const std::string vars = m_folder + "/machine";
     std::filesystem::create_directories(vars);
     std::ofstream(vars + "/Journal.dat") << "a machine's books";
-    const SimRun refused = run("--plays 100 --no-progress --vars " + vars);
+    const CommandOutput refused = run("--plays 100 --no-progress --vars " + vars);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.output.find(vars + " already holds Journal.dat; not replacing"), std::string::npos) << refused.output;
     EXPECT_EQ(std::filesystem::file_size(vars + "/Journal.dat"), 17u);
     EXPECT_FALSE(std::filesystem::exists(vars + "/Save.dat"));
 
-    const SimRun replaced = run("--plays 100 --no-progress --vars " + vars + " --replace");
+    const CommandOutput replaced = run("--plays 100 --no-progress --vars " + vars + " --replace");
     EXPECT_EQ(replaced.status, 0) << replaced.output;
     EXPECT_EQ(std::filesystem::file_size(vars + "/Save.dat"), 232u);
 
     // A folder that cannot be written: the message names the file and the reason.
     const std::string blocked = m_folder + "/blocked";
     std::ofstream(blocked) << "a file where the folder should be";
-    const SimRun unwritable = run("--plays 100 --no-progress --vars " + blocked + "/inner");
+    const CommandOutput unwritable = run("--plays 100 --no-progress --vars " + blocked + "/inner");
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.output.find(blocked + "/inner"), std::string::npos) << unwritable.output;
     EXPECT_NE(unwritable.output.find("Not a directory"), std::string::npos) << unwritable.output;
@@ -158,13 +133,13 @@ TEST_F(TorbelleSimTest, VarsFolderWithAMachinesFilesIsReplacedOnlyWhenAsked)
 
 TEST_F(TorbelleSimTest, ExplainsItselfAndRefusesBadOptions)
 {
-    const SimRun help = run("--help");
+    const CommandOutput help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--plays N"), std::string::npos);
     EXPECT_NE(help.output.find("Not modelled"), std::string::npos);
     for (const char* bad : { "--stake 75", "--plays 0", "--rtp 101", "--threads 0", "--frobnicate", "--trace" }) {
         SCOPED_TRACE(bad);
-        const SimRun result = run(bad);
+        const CommandOutput result = run(bad);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.output.find("torbelle-sim:"), std::string::npos) << result.output;
     }
@@ -188,10 +163,10 @@ TEST_F(TorbelleSimTest, TemporaryVariablesAreRemovedEvenOnCtrlCAndMissingParents
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "an interrupted run left its folder";
 
     // --vars makes its folder, but not the missing folders above it.
-    const SimRun made = run("--plays 100 --no-progress --vars " + m_folder + "/new");
+    const CommandOutput made = run("--plays 100 --no-progress --vars " + m_folder + "/new");
     EXPECT_EQ(made.status, 0) << made.output;
     EXPECT_NE(made.output.find("Variables       " + m_folder + "/new"), std::string::npos) << made.output;
-    const SimRun refused = run("--plays 100 --no-progress --vars " + m_folder + "/a/b/c");
+    const CommandOutput refused = run("--plays 100 --no-progress --vars " + m_folder + "/a/b/c");
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.output.find("the folder " + m_folder + "/a/b does not exist"), std::string::npos) << refused.output;
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/a"));

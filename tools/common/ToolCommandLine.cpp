@@ -1,6 +1,8 @@
 // Parsing a tool's command line with CLI11 and saying what is wrong with it in our own words.
 #include "tools/common/ToolCommandLine.h"
 
+#include "rules/WinPlan.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -118,4 +120,23 @@ std::optional<double> parseRealNumber(std::string_view text, double low, double 
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(number >= low && number <= high))
         return std::nullopt;
     return number;
+}
+
+std::function<bool(const std::string&)> textInto(std::string& into)
+{
+    return [&into](const std::string& text) {
+        into = text;
+        return !text.empty();
+    };
+}
+
+std::function<bool(const std::string&)> playStakeInto(int& into)
+{
+    return [&into](const std::string& text) {
+        const std::optional<long long> stake = parseWholeNumber(text, kStakes.front(), kStakes.back());
+        if (!stake || stakeIndexOf(static_cast<int>(*stake)) < 0)
+            return false;
+        into = static_cast<int>(*stake);
+        return true;
+    };
 }

@@ -64,3 +64,8 @@ std::function<bool(const std::string&)> wholeNumberInto(Number& into, long long 
         return number.has_value();
     };
 }
+
+/// A check for ToolCommandLine::value() that stores any text but an empty one in into.
+std::function<bool(const std::string&)> textInto(std::string& into);
+/// A check for ToolCommandLine::value() that stores a play stake (50, 100 or 200 pence) in into.
+std::function<bool(const std::string&)> playStakeInto(int& into);

@@ -51,25 +51,6 @@ const char* kHelpText =
 const char* const kRunOptions[] = { "--plays", "--stake", "--rtp", "--sap", "--seed", "--strategy", "--session-plays",
                                     "--jobs", "--shard", "--trace", "--vars", "--package" };
 
-std::function<bool(const std::string&)> stakeInto(int& into)
-{
-    return [&into](const std::string& text) {
-        const std::optional<long long> stake = parseWholeNumber(text, 50, 200);
-        if (!stake || (*stake != 50 && *stake != 100 && *stake != 200))
-            return false;
-        into = static_cast<int>(*stake);
-        return true;
-    };
-}
-
-std::function<bool(const std::string&)> textInto(std::string& into)
-{
-    return [&into](const std::string& text) {
-        into = text;
-        return !text.empty();
-    };
-}
-
 std::function<bool(const std::string&)> strategyInto(Strategy& into)
 {
     return [&into](const std::string& text) {
@@ -123,7 +104,7 @@ std::optional<LabArguments> parseLabArguments(int argc, char** argv, int& exitSt
     std::vector<std::string> words;
     ToolCommandLine line("torbelle-lab", kHelpText);
     line.value("--plays", "a whole number of plays from 1 up", wholeNumberInto(args.setup.plays, 1, std::int64_t{ 1 } << 50));
-    line.value("--stake", "50, 100 or 200 (pence)", stakeInto(args.setup.stake));
+    line.value("--stake", "50, 100 or 200 (pence)", playStakeInto(args.setup.stake));
     line.value("--rtp", "a whole percentage from 0 to 100", wholeNumberInto(args.setup.returnPercentage, 0, 100));
     line.value("--sap", "the shell's stakes and prizes, such as 50:7000|100:7000", textInto(args.setup.stakesAndPrizes));
     line.value("--seed", "a whole number from 1 to 2147483646", wholeNumberInto(args.setup.seed, 1, 2147483646));

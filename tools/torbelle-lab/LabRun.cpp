@@ -5,6 +5,7 @@
 
 #include "rules/CPlaySimulator.h"
 #include "shell/ShellFraming.h"
+#include "tools/common/MachineSeed.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -49,7 +50,7 @@ void simulateBeside(const RunSetup& setup, std::int64_t session, SessionSums& su
     options.stake = setup.stake;
     options.returnPercentage = static_cast<float>(setup.returnPercentage);
     options.baseStake = baseStakeOf(setup.stakesAndPrizes);
-    options.seed = sessionSeed(setup.seed, session);
+    options.seed = machineSeed(setup.seed, session);
     CPlaySimulator simulator(options);
     for (std::int64_t i = 0; i < setup.playsOfSession(session); ++i)
         simulator.playOne();
@@ -74,17 +75,11 @@ void writeStoredFiles(const MemoryFiles& files, const std::string& folder, std::
 
 } // namespace
 
-std::uint32_t sessionSeed(std::uint32_t seed, std::int64_t session)
-{
-    const std::uint64_t span = kModulus - 1;
-    return static_cast<std::uint32_t>(1 + (static_cast<std::uint64_t>(seed) + static_cast<std::uint64_t>(session) + span - 1) % span);
-}
-
 std::uint32_t playerSeed(std::uint32_t seed, std::int64_t session)
 {
     // One step of the minimal standard generator's sister multiplier keeps the player's stream
     // away from the game's own.
-    return static_cast<std::uint32_t>(1 + (std::uint64_t{ sessionSeed(seed, session) } * 48271u) % (kModulus - 1));
+    return static_cast<std::uint32_t>(1 + (std::uint64_t{ machineSeed(seed, session) } * 48271u) % (kModulus - 1));
 }
 
 std::string sessionTracePath(const std::string& folder, std::int64_t session)
@@ -100,7 +95,7 @@ SessionSums playSession(const RunSetup& setup, const Strategy& strategy, std::in
     options.stake = setup.stake;
     options.returnPercentage = setup.returnPercentage;
     options.stakesAndPrizes = setup.stakesAndPrizes;
-    options.seed = sessionSeed(setup.seed, session);
+    options.seed = machineSeed(setup.seed, session);
     options.playerSeed = playerSeed(setup.seed, session);
     options.strategy = strategy;
 

@@ -14,9 +14,6 @@ struct RunOutputs {
     std::string varsFolder;    // each session's stored files under "session-K" here, when not empty
 };
 
-/// The generator state of session `session` of a run seeded with seed: 1 to 2147483646, as
-/// torbelle-sim seeds its machines, so the two play the same seed range.
-std::uint32_t sessionSeed(std::uint32_t seed, std::int64_t session);
 /// The player's own seed for that session, a stream apart from the game's.
 std::uint32_t playerSeed(std::uint32_t seed, std::int64_t session);
 

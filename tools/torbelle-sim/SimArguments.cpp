@@ -1,38 +1,7 @@
 // Parsing the simulator's options.
 #include "SimArguments.h"
 
-#include "rules/WinPlan.h"
 #include "tools/common/ToolCommandLine.h"
-
-namespace {
-
-std::function<bool(const std::string&)> stakeInto(int& into)
-{
-    return [&into](const std::string& text) {
-        const std::optional<long long> stake = parseWholeNumber(text, 0, 1000000);
-        if (!stake || stakeIndexOf(static_cast<int>(*stake)) < 0)
-            return false;
-        into = static_cast<int>(*stake);
-        return true;
-    };
-}
-
-std::function<bool(const std::string&)> pathInto(std::string& into)
-{
-    return [&into](const std::string& text) {
-        into = text;
-        return !text.empty();
-    };
-}
-
-} // namespace
-
-std::uint32_t machineSeed(std::uint32_t seed, int machine)
-{
-    constexpr std::uint64_t kStates = 0x7FFFFFFEu;   // the generator's states 1 .. 2^31 - 2
-    const std::uint64_t value = std::uint64_t{ seed } + static_cast<std::uint64_t>(machine);
-    return static_cast<std::uint32_t>((value + kStates - 1) % kStates + 1);
-}
 
 const char* simHelpText()
 {
@@ -101,12 +70,12 @@ std::optional<SimArguments> parseSimArguments(int argc, char** argv, int& exitSt
             args.rtp = static_cast<float>(*percent);
         return percent.has_value();
     });
-    line.value("--stake", "50, 100 or 200 (pence)", stakeInto(args.stake));
-    line.value("--base-stake", "50, 100 or 200 (pence)", stakeInto(args.baseStake));
+    line.value("--stake", "50, 100 or 200 (pence)", playStakeInto(args.stake));
+    line.value("--base-stake", "50, 100 or 200 (pence)", playStakeInto(args.baseStake));
     line.value("--seed", "a whole number from 0 to 4294967295", wholeNumberInto(args.seed, 0, 0xFFFFFFFFLL));
     line.value("--threads", "a number of machines from 1 to 64", wholeNumberInto(args.threads, 1, 64));
-    line.value("--trace", "a path", pathInto(args.traceFile));
-    line.value("--vars", "a path", pathInto(args.varsFolder));
+    line.value("--trace", "a path", textInto(args.traceFile));
+    line.value("--vars", "a path", textInto(args.varsFolder));
     line.flag("--json", args.json);
     line.flag("--replace", args.replace);
     line.flag("--no-progress", noProgress);

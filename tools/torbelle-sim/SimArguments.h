@@ -19,11 +19,6 @@ struct SimArguments {
     bool replace = false;   // --vars may replace the files a machine's folder already holds
 };
 
-/// The generator state of machine `machine` of a run seeded with `seed`: seed + machine brought
-/// into the generator's states 1..2147483646, as 1 + (seed + machine - 1) mod 2147483646. Seeds
-/// 1 to 2147483646 are used as they are, and the machines of one run never share a state (seed 0
-/// would otherwise play the machine of seed 1).
-std::uint32_t machineSeed(std::uint32_t seed, int machine);
 /// Parses argv. Nothing, with the status to exit with in exitStatus, after --help or --version
 /// (printed) or a bad command line (its line written to stderr).
 std::optional<SimArguments> parseSimArguments(int argc, char** argv, int& exitStatus);

@@ -6,6 +6,7 @@
 #include "engine/CEngine.h"
 #include "log/ErrorLog.h"
 #include "settings/CSavedVariables.h"
+#include "tools/common/MachineSeed.h"
 #include "tools/common/TemporaryFolder.h"
 
 #include <unistd.h>
